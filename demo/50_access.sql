@@ -66,9 +66,12 @@ create table access_element_scenarios (
     primary key (elementid, caption)
 );
 
+-- The documents' card ("Элемент") shows the table's current row: it is an element of its own, so
+-- that a user denied the table can be denied the card (the records name grids by caption).
 insert into access_elements (id, parentid, name, typeid, controlcode, context) values
     (-300501, 3, 'Форма: таблица документов', -300500, -300200, 'Документы'),
-    (-300502, 3, 'Форма: кнопка печати', -300500, 0, '');
+    (-300502, 3, 'Форма: кнопка печати', -300500, 0, ''),
+    (-300503, 3, 'Форма: карточка документа', -300500, -300200, 'Элемент');
 
 -- Operations; -311001 and -311002 are the two whose setting may reach the descendants.
 create table access_operations (
@@ -100,7 +103,8 @@ insert into access_rights (nodeid, formid, userid, typeid, granted, denied, chil
     (2, 0, 2, -311020, false, true, false),
     (6, 0, 2, -311001, false, true, false),
     (5, 0, 2, -311002, false, true, false),
-    (3, -300501, 2, -311020, false, true, false);
+    (3, -300501, 2, -311020, false, true, false),
+    (3, -300503, 2, -311020, false, true, false);
 
 create view access_tree as
 select t.id, t.parentid, t.name, t.imageindex, t.selectedindex, t.stateindex,

@@ -81,7 +81,7 @@ TEST_F(DbDemoAccess, everyNodeListsTheFourOperationsWithTheTwoSpecialOnes)
     EXPECT_EQ(rows.text(0, "FORMID"), "0");
 }
 
-TEST_F(DbDemoAccess, theDocumentsNodeHoldsTwoFormElementsAndCountsThem)
+TEST_F(DbDemoAccess, theDocumentsNodeHoldsThreeFormElementsAndCountsThem)
 {
     const PgResult children = db.query("select * from дерево_потомки_дост($1)", {"3"});
     int elements = 0;
@@ -92,7 +92,7 @@ TEST_F(DbDemoAccess, theDocumentsNodeHoldsTwoFormElementsAndCountsThem)
             EXPECT_EQ(children.text(row, "PARENTID"), "3");
         }
     }
-    EXPECT_EQ(elements, 2);
+    EXPECT_EQ(elements, 3);
     const PgResult roots = db.query("select * from дерево_корни_доступ($1)", {PgValue {}});
     ASSERT_EQ(roots.rows.size(), 1u);
     const PgResult documents = db.query("select * from дерево_потомки_дост($1)", {"-1"});

@@ -468,4 +468,80 @@ TEST_F(DbSaving, aRefusedCommitStatementAfterATypedRowIsShownOnce)
     EXPECT_EQ(typed, u"Нигде"_s);
 }
 
+// The user's save (Alt+Enter, "Да") takes a row still being typed, as in a card whose field was
+// typed and not left: the row was left unsaved, and the save action greyed, as if all were saved.
+// A refused row stops the save: nothing is committed, the refusal is shown, the typing stays.
+TEST_F(DbSaving, theUsersSaveTakesTheRowStillBeingTyped)
+{
+    ASSERT_TRUE(demo.isReady());
+    kivtest::PgSession owner(demo.pgConnectionText());
+    struct Case
+    {
+        const char *name;
+        int postedId;
+        int typedId;
+        const char16_t *typedTown;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"saved", 1, 2, u"Псков", false},
+        {"refused", 3, 4, u"Нигде", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString typedTown = QString::fromUtf16(c.typedTown);
+        const std::string postedBefore = townSeen(c.postedId);
+        const std::string typedBefore = townSeen(c.typedId);
+        if (c.refused)
+            owner.query("alter table counterparties add constraint город_не_нигде "
+                        "check (town <> 'Нигде')");
+        qsizetype shownBefore = 0;
+        bool dialogShown = false;
+        bool typingKept = false;
+        bool stillPending = false;
+        runLoggedIn([&](TBrowForm *form) {
+            shownBefore = presenter.requests.size();
+            TMainDM *module = MainDM();
+            // Under the main window, as a window's lists are under the roots.
+            OwnedPtr<TComponent> holder {TComponent::Create(MainForm())};
+            TKIVZeosSPList *parties = openParties(holder.get());
+            // The options are kept from the run before: saving stays manual.
+            dialogShown = module->CommitAction->Visible() || switchToManualSaving(form);
+            rename(parties, c.postedId, u"Тверь"_s);
+            ASSERT_TRUE(parties->Locate(u"ID"_s, c.typedId, {}));
+            parties->Edit();
+            parties->FieldByName(u"TOWN"_s)->SetAsString(typedTown);
+            presenter.addAnswer(IDYES);
+            keys(form, Qt::Key_Return, Qt::AltModifier);
+            typingKept = parties->State() == dsEdit
+                && parties->FieldByName(u"TOWN"_s)->AsString() == typedTown;
+            stillPending = module->CommitAction->Enabled();
+            if (parties->State() != dsBrowse)
+                parties->Cancel();
+            holder.reset();
+        });
+        ASSERT_TRUE(dialogShown);
+        QStringList said;
+        for (qsizetype i = shownBefore; i < presenter.requests.size(); ++i)
+            said.append(presenter.requests.at(i).text);
+        ASSERT_FALSE(said.isEmpty());
+        EXPECT_EQ(said.first(), u"Сохранить изменения?"_s);
+        if (c.refused) {
+            ASSERT_EQ(said.size(), 2) << qPrintable(said.join(u'\n'));
+            EXPECT_TRUE(said[1].startsWith(u"Ошибка сохранения"_s)) << qPrintable(said[1]);
+            EXPECT_TRUE(said[1].contains(u"город_не_нигде"_s)) << qPrintable(said[1]);
+            EXPECT_TRUE(typingKept);
+            EXPECT_TRUE(stillPending) << "nothing is shown as saved";
+            EXPECT_EQ(townSeen(c.postedId), postedBefore);
+            EXPECT_EQ(townSeen(c.typedId), typedBefore);
+        } else {
+            EXPECT_EQ(said.size(), 1) << qPrintable(said.join(u'\n'));
+            EXPECT_FALSE(typingKept);
+            EXPECT_FALSE(stillPending);
+            EXPECT_EQ(townSeen(c.postedId), "Тверь");
+            EXPECT_EQ(townSeen(c.typedId), typedTown.toStdString());
+        }
+    }
+}
+
 } // namespace kiv::saving_db_test

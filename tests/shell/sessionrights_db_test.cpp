@@ -17,6 +17,7 @@
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
 #include "shell/frames/kivcbfr.h"
+#include "shell/frames/kivdbgbfr.h"
 #include "shell/frames/kivgridfr.h"
 #include "shell/login/sessionaccess.h"
 #include "shell/modules/kivaccessdm.h"
@@ -106,7 +107,7 @@ struct UserCase
 };
 const UserCase kUsers[] = {
     {"operator", "operator/demo123", 3, true, true},
-    {"petrova", "Петрова/весна2024", 8, false, false},
+    {"petrova", "Петрова/весна2024", 11, false, false},
 };
 
 TEST_F(SessionRights, theCounterpartiesFollowTheUsersRightsInTheGridAndOnTheServer)
@@ -221,6 +222,56 @@ TEST_F(SessionRights, everyListFoldersGridRefusesTheChangeItsNodeDenies)
             grid->HideEditor();
         }
     });
+}
+
+// The documents' card beside their list shows the same row: a user denied the documents' table
+// is denied the card too, or the card wrote what the table refuses (the server does not know
+// the program's form elements, so nothing else stops it).
+TEST_F(SessionRights, theDocumentsCardTakesNoChangeTheDocumentsTableRefuses)
+{
+    struct Case
+    {
+        const char *user;
+        const char *login;
+        const char16_t *frameName;
+        bool edits;
+    };
+    const Case cases[] = {
+        {"operator", "operator/demo123", u"Перечень", true},
+        {"operator", "operator/demo123", u"Элемент", true},
+        {"petrova", "Петрова/весна2024", u"Перечень", false},
+        {"petrova", "Петрова/весна2024", u"Элемент", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + QString::fromUtf16(c.frameName).toStdString());
+        login = c.login;
+        runLoggedIn([&](TBrowForm *) {
+            TCustomBrowFrame *frame = lastFrame();
+            ASSERT_NE(frame, nullptr);
+            frame->DBTreeView->Selected()->Expand(false);
+            ASSERT_NE(node(frame, 3), nullptr);
+            click(frame, node(frame, 3));
+            TTreeDM *dm = frame->TreeData();
+            TWinControl *panel = dm ? dm->ContentPanel() : nullptr;
+            ASSERT_NE(panel, nullptr);
+            auto *shown = dynamic_cast<TDBGroupBoxFrame *>(
+                panel->FindComponent(QString::fromUtf16(c.frameName)));
+            ASSERT_NE(shown, nullptr);
+            auto *grid = dynamic_cast<TKIVCustomDBGrid *>(shown->FindComponent(u"DBGrid"_s));
+            ASSERT_NE(grid, nullptr);
+            ASSERT_FALSE(grid->GetDataSource()->DataSet()->IsEmpty());
+            EXPECT_EQ(grid->CanEdit(), c.edits);
+            EXPECT_EQ(gridEdits(grid), c.edits);
+            const qsizetype shownBefore = presenter.requests.size();
+            QTest::keyClick(grid->Handle(), Qt::Key_F2);
+            EXPECT_EQ(grid->EditorMode(), c.edits);
+            EXPECT_EQ(shownSince(shownBefore),
+                c.edits ? QStringList {} : QStringList {u"Недостаточно прав для изменения"_s});
+            grid->HideEditor();
+            if (TDataSet *data = grid->GetDataSource()->DataSet(); data->State() != dsBrowse)
+                data->Cancel();
+        });
+    }
 }
 
 // "Доступность узла" denied: "Прошлые годы" shows in Петрова's tree, a click on it says why and

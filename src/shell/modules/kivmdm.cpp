@@ -406,6 +406,10 @@ void TMainDM::CommitActionExecute(TObject *sender)
     if (!askedToCommit(sender))
         return;
     try {
+        // The user's save takes the rows still being typed: left out, they stayed unsaved while
+        // the save was done and the save action disabled.
+        if (kivmdm::isAction(sender))
+            PostTypedWork();
         runCommitStatement();
         if (sender != this)
             kivmdm::commitAll();

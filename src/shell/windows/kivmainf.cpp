@@ -404,6 +404,12 @@ void TMainForm::FormClose(TObject *, TCloseAction &action)
     action = caFree;
 }
 
+void PostTypedWork()
+{
+    PostTypedRows(MainForm());
+    PostTypedRows(kivmainf::appObject());
+}
+
 void FreeAppRoots()
 {
     IrAppRoots *roots = kivmainf::appRoots();

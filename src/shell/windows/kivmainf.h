@@ -135,5 +135,8 @@ private:
 TMainForm *MainForm();
 // Frees every root of the application object, the last first, until none is left.
 void FreeAppRoots();
+// Posts the rows being typed in the main window and in every root's windows, so that a save takes
+// them too; a refused post is raised, the rest stay as typed.
+void PostTypedWork();
 
 } // namespace kiv
