@@ -16,6 +16,7 @@
 #include "script/app/tkivroot.h"
 #include "script/app/tkivscript.h"
 #include "script/args/tya.h"
+#include "script/code/codeorigin.h"
 #include "script/declarations/trootcls.h"
 #include "script/hosting/scriptbuild.h"
 #include "script/hosting/tscriptdataset.h"
@@ -134,6 +135,10 @@ void TKIVApp::compile(TStream *stream, const std::vector<PackagePart> &parts)
     TRootCls *host = RootCls();
     if (!host)
         return;
+    auto origin = std::make_shared<TCodeOrigin>();
+    for (const PackagePart &part : parts)
+        origin->Add(part.FirstLine, part.Name, 1);
+    const TCompilingOriginScope scope(origin->IsEmpty() ? nullptr : std::move(origin));
     const TRootCls::CompileFault fault = host->CompileProgramFault(stream);
     if (fault.Message.isEmpty())
         return;
