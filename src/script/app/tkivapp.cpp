@@ -22,6 +22,7 @@
 #include "script/hosting/tscriptdataset.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -210,6 +211,7 @@ TComponent *TKIVApp::ExecuteScript(TComponent *component, const QString &name)
     const qsizetype depth = m_names.size();
     m_names.append(trimmed);
     ScriptBuild().ErrorFlag = false;
+    ScriptBuild().FailedScript.clear();
     const bool every = trimmed == u"!"_s || trimmed == u"."_s;
     bool stopped = false;
     for (auto source = m_sources.rbegin(); source != m_sources.rend(); ++source) {
@@ -229,6 +231,16 @@ TComponent *TKIVApp::ExecuteScript(TComponent *component, const QString &name)
     // The list may have been cleared meanwhile (a window rebuilt by a build): never grown.
     if (!ScriptBuild().ErrorFlag && m_names.size() > depth)
         m_names.resize(depth);
+    // The includes read while the text loaded are on the stack after the failing name: the
+    // script the compile error was written in goes last, where the shell looks for the form to
+    // mend.
+    if (ScriptBuild().ErrorFlag && m_names.size() > depth) {
+        const QString failed = std::exchange(ScriptBuild().FailedScript, QString());
+        const auto own = m_names.begin() + depth;
+        const auto at = std::find(own, m_names.end(), failed);
+        if (!failed.isEmpty() && at != m_names.end())
+            std::rotate(at, at + 1, m_names.end());
+    }
     return component;
 }
 

@@ -341,6 +341,8 @@ void TKIVCustomScript::prepare(TKIVScriptItem *item, TComponent *component, bool
     // The code compiles apart from the text around it, so the compiler's line counts the code
     // lines only: the message names the stored script the failing line was written in.
     const TKIVScriptItem::CodeOrigin origin = item->CodeLineOrigin(fault.Line - 1);
+    if (fault.Line > 0 && !origin.Script.isEmpty())
+        ScriptBuild().FailedScript = origin.Script;
     ShowAttention(u"Компиляция: "_s
         + (fault.Line <= 0 || origin.Script.isEmpty()
                 ? fault.Message
