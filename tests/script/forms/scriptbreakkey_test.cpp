@@ -72,9 +72,10 @@ TEST_F(BreakKey, ABreakKeyAsksAtOnceAndYesStopsTheRun)
         post(Qt::Key_B);
         Variant result;
         try {
-            root->RunFormula(
-                result, nullptr, u"begin Result := 0; while True do Result := Result + 1 end;"_s);
-            ADD_FAILURE() << "the endless loop ended by itself";
+            // Long enough to outlast many polls, short enough to end when no key stops it.
+            root->RunFormula(result, nullptr,
+                u"begin Result := 0; while Result < 10000000 do Result := Result + 1 end;"_s);
+            ADD_FAILURE() << "the loop ran to its end";
         } catch (const Exception &e) {
             EXPECT_TRUE(e.message().startsWith(QString::fromUtf16(scriptmsg::kRunStopped) + u'\n'))
                 << e.message().toStdString();
