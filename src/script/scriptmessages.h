@@ -92,6 +92,9 @@ inline constexpr char16_t kLongRunQuestion[]
     = u"Сценарий выполняется долго: возможно, его цикл не кончается. Прервать сценарий?";
 inline constexpr char16_t kScriptOutOfMemory[] = u"Недостаточно памяти для выполнения сценария";
 inline constexpr char16_t kRunStopped[] = u"Выполнение сценария прервано пользователем";
+// After a trace line: where its statement was written (%1 the stored script, %2 the line).
+inline constexpr char16_t kTraceScriptLine[] = u" — сценарий «%1», строка %2";
+inline constexpr char16_t kTraceLine[] = u" — строка %1";
 inline constexpr char16_t kFrameError[] = u"%1! %2"; // %1: the frame's class, %2: the fault
 inline constexpr char16_t kStackOverflow[] = u"Stack overflow";
 inline constexpr char16_t kStackUnderflow[] = u"Stack underflow";

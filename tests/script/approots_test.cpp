@@ -320,6 +320,32 @@ TEST_F(Roots, ACodeSectionsErrorNamesItsScriptAndLine)
     }
 }
 
+// After a compile error the name stack ends in the script the error was written in, which the
+// shell names as the form to mend: not in an include the text read after it.
+TEST_F(Roots, TheNameStackEndsInTheScriptThatFailedToCompile)
+{
+    const QString broken = u":\nprocedure Проба;\nbegin\n  Нет := 1\nend;\n:"_s;
+    addSource({{u"Панель"_s, u".Data:TScriptTestBox\n"_s + broken + u"\n..Шапка\n..Подвал"_s},
+        {u"Внешний"_s, u"..Вложенный\n..Шапка"_s},
+        {u"Вложенный"_s, u".Data:TScriptTestBox\n"_s + broken}, {u"Шапка"_s, u"// one"_s},
+        {u"Подвал"_s, u"// two"_s}, {u"Целый"_s, u".Data:TScriptTestBox\n..Шапка"_s}});
+    const struct
+    {
+        QString built;
+        QStringList names;
+    } cases[] = {
+        {u"Панель"_s, {u"Шапка"_s, u"Подвал"_s, u"Панель"_s}},
+        {u"Внешний"_s, {u"Внешний"_s, u"Шапка"_s, u"Вложенный"_s}},
+        {u"Целый"_s, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.built.toStdString());
+        const qsizetype before = app->NameStack().size();
+        app->ExecuteScript(TScriptTestBox::Create(owner()), c.built);
+        EXPECT_EQ(app->NameStack().mid(before), c.names);
+    }
+}
+
 // A compiler that fails with a message which is not a compile error but reads like one.
 class TLookalikeFaultCompiler : public TClsCompiler
 {

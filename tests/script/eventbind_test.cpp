@@ -99,6 +99,34 @@ TEST_F(EventBind, AFailedDottedPathIsShownAndTheEventCleared)
     EXPECT_TRUE(root->PendingMethodNames().empty());
 }
 
+// Code that fails to compile lacks the routines after its error: the compile error is shown on
+// its own, not after a box for every handler it left unbound.
+TEST_F(EventBind, CodeThatDoesNotCompileShowsItsErrorAlone)
+{
+    run({u".Box:TScriptTestBox"_s, u"AfterReadComponent = Готово"_s,
+        u"object Part: TScriptTestBox"_s, u"AfterReadComponent = Ещё"_s, u"end"_s,
+        u"object Other: TScriptTestBox"_s, u"AfterReadComponent = Потом"_s, u"end"_s, u":"_s,
+        u"procedure TФорма.Готово(Sender: TObject); begin Note('готово') end;"_s,
+        u"procedure TФорма.Ещё(Sender: TObject); begin Note( end;"_s,
+        u"procedure TФорма.Потом(Sender: TObject); begin end;"_s, u":"_s});
+    ASSERT_EQ(boxes().size(), 1) << boxes().join(u'\n').toStdString();
+    EXPECT_TRUE(boxes()[0].startsWith(u"Компиляция: "_s)) << boxes()[0].toStdString();
+    ASSERT_NE(box(u"Box"_s), nullptr);
+    // What compiled is bound; what the error left undeclared is cleared.
+    EXPECT_EQ(notes(), QStringList {u"готово"_s});
+    ASSERT_NE(box(u"Box"_s)->FindComponent(u"Other"_s), nullptr);
+    EXPECT_EQ(afterRead(box(u"Box"_s)->FindComponent(u"Other"_s)).Code, nullptr);
+    EXPECT_TRUE(root->PendingMethodNames().empty());
+
+    // Code that compiles still names a handler it lacks.
+    presenter.requests.clear();
+    run({u".Box2:TScriptTestBox"_s, u"AfterReadComponent = Нету"_s, u":"_s,
+        u"procedure TФорма.Есть(Sender: TObject); begin end;"_s, u":"_s});
+    ASSERT_EQ(boxes().size(), 1) << boxes().join(u'\n').toStdString();
+    EXPECT_TRUE(boxes()[0].contains(u"Нету"_s)) << boxes()[0].toStdString();
+    EXPECT_FALSE(boxes()[0].startsWith(u"Компиляция: "_s));
+}
+
 TEST_F(EventBind, NamesNoEventHoldsAreSummedUpInOneMessage)
 {
     TScriptTestBox *form = TScriptTestBox::Create(owner());

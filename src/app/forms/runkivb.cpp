@@ -13,9 +13,9 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/tcolor.h"
 #include "script/app/getkivapp.h"
-#include "script/app/longrun.h"
 #include "script/app/tkivapp.h"
 #include "script/code/runpoll.h"
+#include "script/forms/scriptbreakkey.h"
 #include "shell/login/kivusers.h"
 #include "shell/modules/kiv0dm.h"
 #include "shell/modules/kivdm.h"
@@ -105,7 +105,7 @@ void addShellStep(TStartup &startup)
 
 // A script that loops without end stops at once when the program is ended from outside (its
 // turns keep the termination signal from the event loop); otherwise the user is asked now and
-// then.
+// then, or at once after a break key.
 void pollScriptRun(std::int64_t turns)
 {
     if (EndFromOutsideRequested()) {
@@ -113,7 +113,7 @@ void pollScriptRun(std::int64_t turns)
             Application()->EndWithoutAsking();
         Abort();
     }
-    AskToStopLongRun(turns);
+    AskToStopScriptRun(turns);
 }
 
 // The scripted application object: roots for the work windows, the shell's data modules joining

@@ -6,9 +6,9 @@
 
 namespace kiv {
 
-void AskToStopLongRun(std::int64_t turns)
+void AskToStopLongRun(std::int64_t turns, bool breakKey)
 {
-    if (turns <= 0 || turns % kLongRunAskTurns != 0)
+    if (!breakKey && (turns <= 0 || turns % kLongRunAskTurns != 0))
         return;
     if (AskYesNo(QString::fromUtf16(scriptmsg::kLongRunQuestion)) == IDYES)
         throw Exception(QString::fromUtf16(scriptmsg::kRunStopped));

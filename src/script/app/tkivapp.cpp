@@ -16,11 +16,13 @@
 #include "script/app/tkivroot.h"
 #include "script/app/tkivscript.h"
 #include "script/args/tya.h"
+#include "script/code/codeorigin.h"
 #include "script/declarations/trootcls.h"
 #include "script/hosting/scriptbuild.h"
 #include "script/hosting/tscriptdataset.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -134,6 +136,10 @@ void TKIVApp::compile(TStream *stream, const std::vector<PackagePart> &parts)
     TRootCls *host = RootCls();
     if (!host)
         return;
+    auto origin = std::make_shared<TCodeOrigin>();
+    for (const PackagePart &part : parts)
+        origin->Add(part.FirstLine, part.Name, 1);
+    const TCompilingOriginScope scope(origin->IsEmpty() ? nullptr : std::move(origin));
     const TRootCls::CompileFault fault = host->CompileProgramFault(stream);
     if (fault.Message.isEmpty())
         return;
@@ -205,6 +211,7 @@ TComponent *TKIVApp::ExecuteScript(TComponent *component, const QString &name)
     const qsizetype depth = m_names.size();
     m_names.append(trimmed);
     ScriptBuild().ErrorFlag = false;
+    ScriptBuild().FailedScript.clear();
     const bool every = trimmed == u"!"_s || trimmed == u"."_s;
     bool stopped = false;
     for (auto source = m_sources.rbegin(); source != m_sources.rend(); ++source) {
@@ -224,6 +231,16 @@ TComponent *TKIVApp::ExecuteScript(TComponent *component, const QString &name)
     // The list may have been cleared meanwhile (a window rebuilt by a build): never grown.
     if (!ScriptBuild().ErrorFlag && m_names.size() > depth)
         m_names.resize(depth);
+    // The includes read while the text loaded are on the stack after the failing name: the
+    // script the compile error was written in goes last, where the shell looks for the form to
+    // mend.
+    if (ScriptBuild().ErrorFlag && m_names.size() > depth) {
+        const QString failed = std::exchange(ScriptBuild().FailedScript, QString());
+        const auto own = m_names.begin() + depth;
+        const auto at = std::find(own, m_names.end(), failed);
+        if (!failed.isEmpty() && at != m_names.end())
+            std::rotate(at, at + 1, m_names.end());
+    }
     return component;
 }
 

@@ -519,7 +519,8 @@ void appendTrace(Exception &e, const TActivation &level)
     const TComponent *routine = writer ? writer->Owner() : nullptr;
     const QString name = routine ? routine->Name() : QString();
     e.setMessage(e.message() + u'\n' + name + u'.' + QString::number(level.pc) + u':'
-        + InstructionClassName(level.linked->Code[std::size_t(level.pc)].Original));
+        + InstructionClassName(level.linked->Code[std::size_t(level.pc)].Original)
+        + TracePlaceText(level.linked->Source->PlaceOf(level.pc)));
 }
 
 // ---- Calls inside the loop --------------------------------------------------------------------

@@ -61,6 +61,8 @@ public:
     // Every label placed and referenced, or neither.
     bool LinkCheck() const { return m_code->Labels().LinkCheck(); }
     void NextStatement() { m_code->NextStatement(); }
+    // The instructions written from now on come from this line of the compiled text.
+    void MarkLine(int line) { m_code->MarkLine(line); }
 
 protected:
     explicit TCodeWriter(TComponent *owner);

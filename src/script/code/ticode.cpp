@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace kiv {
@@ -47,6 +49,37 @@ int TICode::AddValue(const Variant &value)
 const Variant &TICode::ValueOf(const TI &instruction) const
 {
     return m_values.at(std::size_t(instruction.Operand));
+}
+
+void TICode::MarkLine(int line)
+{
+    const int first = Count();
+    if (m_lines.empty())
+        m_origin = CompilingOrigin();
+    else if (m_lines.back().Line == line)
+        return;
+    else if (m_lines.back().First == first) {
+        // No instruction came from the line marked last.
+        m_lines.pop_back();
+        if (!m_lines.empty() && m_lines.back().Line == line)
+            return;
+    }
+    m_lines.push_back({first, line});
+}
+
+int TICode::LineOf(int index) const
+{
+    const auto after = std::upper_bound(m_lines.begin(), m_lines.end(), index,
+        [](int at, const LineStart &start) { return at < start.First; });
+    return after == m_lines.begin() ? 0 : (after - 1)->Line;
+}
+
+TCodeOrigin::Place TICode::PlaceOf(int index) const
+{
+    const int line = LineOf(index);
+    if (line <= 0)
+        return {};
+    return m_origin ? m_origin->PlaceOf(line) : TCodeOrigin::Place {QString(), line};
 }
 
 QString TICode::DisplayName(int index) const

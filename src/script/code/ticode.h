@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/core/variant.h"
+#include "script/code/codeorigin.h"
 #include "script/code/ti.h"
 #include "script/code/tlabellist.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kiv {
@@ -43,6 +45,16 @@ public:
     // The label of a jump.
     TLabelItem *LabelOf(const TI &jump) const { return m_labels.Items(jump.Operand); }
 
+    // The instructions written from now on come from this line of the compiled text (from 1).
+    // The list keeps one entry per change of line, not one per instruction; the first mark
+    // also takes the compilation's origin (CompilingOrigin), which names the stored script.
+    void MarkLine(int line);
+    // The compiled text's line of the instruction; 0 when the compiler marked none.
+    int LineOf(int index) const;
+    // The instruction's stored script and line in it (the text's own line without an origin);
+    // an empty place when the compiler marked no line.
+    TCodeOrigin::Place PlaceOf(int index) const;
+
     // The statement number, "." and the index.
     QString DisplayName(int index) const;
     // One line per instruction: index, statement number in brackets, class name and operand
@@ -66,6 +78,14 @@ private:
     TCodeWriter *m_owner;
     std::vector<TI> m_items;
     std::vector<Variant> m_values;
+    // Where each line begins: the index of its first instruction and the line.
+    struct LineStart
+    {
+        int First;
+        int Line;
+    };
+    std::vector<LineStart> m_lines;
+    std::shared_ptr<const TCodeOrigin> m_origin;
     TLabelList m_labels;
     int m_statementCount = 0;
     std::uint64_t m_version = 0;

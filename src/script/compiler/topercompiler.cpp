@@ -35,7 +35,11 @@ TComp *TOperCompiler::OwnerClassScope(TCodeItem *code)
 void TOperCompiler::CompileStatement(TCodeItem *code)
 {
     const TNestingLevel level(*this);
-    switch (NextCode()) {
+    TToken next;
+    PeekToken(next);
+    // A run-time error names the line its statement begins on.
+    MarkLine(code, next.Line);
+    switch (next.Code) {
     case tkIdent:
         compileNamed(code);
         return;
@@ -151,6 +155,7 @@ void TOperCompiler::compileRepeat(TCodeItem *code)
     for (std::int32_t next = NextCode(); next != kwUntil && next != tkEnd; next = NextCode())
         CompileStatementDelimited(code);
     Expect(kwUntil, QString::fromUtf16(scriptmsg::kUntilExpected));
+    MarkLine(code, Token().Line);
     CompileExpression(code);
     code->EmitIfFalse(again);
 }
@@ -180,7 +185,7 @@ TValueItem *TOperCompiler::loopVariable(TCodeItem *code)
 // exactly 1, and the variable is left at the first value that failed the test.
 void TOperCompiler::compileFor(TCodeItem *code)
 {
-    ConsumeToken();
+    const int line = ConsumeToken().Line;
     if (ConsumeToken().Code != tkIdent)
         RaiseCompilerError(QString::fromUtf16(scriptmsg::kVariableNameExpected));
     TValueItem *var = loopVariable(code);
@@ -203,6 +208,7 @@ void TOperCompiler::compileFor(TCodeItem *code)
     code->EmitBinary(up ? TOperator::OpLessEqual : TOperator::OpGreaterEqual);
     code->EmitIfFalse(done);
     CompileStatement(code);
+    MarkLine(code, line);
     code->EmitGet(var);
     code->EmitUnary(up ? TOperator::OpInc : TOperator::OpDec);
     code->EmitSet(var);

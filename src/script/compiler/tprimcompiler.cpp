@@ -24,7 +24,14 @@ void TPrimCompiler::CompileSingleStatement(TEntryItem *entry)
 {
     TCodeItem *code = TCodeItem::Create(entry);
     code->GetVars();
+    m_marksLines = false;
     CompileStatementDelimited(code);
+}
+
+void TPrimCompiler::MarkLine(TCodeItem *code, int line)
+{
+    if (m_marksLines)
+        code->MarkLine(line);
 }
 
 void TPrimCompiler::CompileStatement(TCodeItem *)

@@ -65,9 +65,13 @@ protected:
     QString TokenName() const { return Token().Text.toString(); }
     // The current token's text as a message quotes it (QuotedName).
     QString QuotedTokenName() const { return QuotedName(Token().Text); }
+    // The code written from now on comes from the line (kept for run-time errors). A single
+    // statement (a formula) keeps none: its text is all there is to read.
+    void MarkLine(TCodeItem *code, int line);
 
 private:
     int m_nesting = 0;
+    bool m_marksLines = true;
 };
 
 } // namespace kiv

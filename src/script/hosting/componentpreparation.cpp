@@ -19,11 +19,20 @@
 #include "script/declarations/tsysfielditem.h"
 #include "script/hosting/tsiteinstancecls.h"
 
+#include <QScopedValueRollback>
+
 using namespace Qt::StringLiterals;
 
 namespace kiv {
 
 namespace {
+
+// Set while the events of code that did not compile are bound.
+bool &missingRoutinesQuiet()
+{
+    static bool quiet = false;
+    return quiet;
+}
 
 // The class a live object's names are looked up in: its site class, else its native one.
 TCls *lookupClassOf(TObject *object)
@@ -165,8 +174,12 @@ TRootCls::CompileFault TRootCls::PrepareComponentFault(
                 fault = CompileProgramFault(&source);
             }
         }
-        if (bindEvents)
+        if (bindEvents) {
+            // Code that did not compile declares only the routines before its error: the
+            // handlers it lacks are no news beside the compile error, shown on its own.
+            const QScopedValueRollback quiet(missingRoutinesQuiet(), !fault.Message.isEmpty());
             this->bindEvents(component, site, component);
+        }
     }
     if (bindEvents && !m_pendingMethodNames.empty()) {
         QStringList names;
@@ -260,8 +273,9 @@ void TRootCls::bindEvent(TComponent *component, const PropInfo *prop, TMethodNam
         if (routine) {
             bindTo(routine, owner);
         } else {
-            ShowAttention(u"Загрузка: Метод \"%1.%2\" не найден"_s.arg(
-                root ? root->ClassName() : QString(), holder->Name));
+            if (!missingRoutinesQuiet())
+                ShowAttention(u"Загрузка: Метод \"%1.%2\" не найден"_s.arg(
+                    root ? root->ClassName() : QString(), holder->Name));
             setEvent(nullptr, nullptr);
         }
     }

@@ -17,6 +17,8 @@ struct ScriptBuildState
     // there, counted from 1; empty when the text has no name.
     QString SourceName;
     int SourceLine = 0;
+    // The stored script a compile error of the build was written in; empty when not known.
+    QString FailedScript;
 };
 
 // The process-wide build state.

@@ -12,6 +12,7 @@
 #include "platform/core/streamstring.h"
 #include "platform/db/tblobfield.h"
 #include "script/args/tya.h"
+#include "script/code/codeorigin.h"
 #include "script/declarations/trootcls.h"
 #include "script/events/ty.h"
 #include "script/hosting/scriptbuild.h"
@@ -322,6 +323,16 @@ void TKIVCustomScript::prepare(TKIVScriptItem *item, TComponent *component, bool
     TRootCls *host = RootCls();
     if (!host)
         return;
+    std::shared_ptr<TCodeOrigin> lines;
+    if (const TStringList *code = item->CodeLines()) {
+        lines = std::make_shared<TCodeOrigin>();
+        for (int i = 0; i < code->Count(); ++i) {
+            const TKIVScriptItem::CodeOrigin line = item->CodeLineOrigin(i);
+            // A line of no known script keeps its own number.
+            lines->Add(i + 1, line.Script, line.Script.isEmpty() ? i + 1 : line.Line);
+        }
+    }
+    const TCompilingOriginScope scope(std::move(lines));
     const TRootCls::CompileFault fault
         = host->PrepareComponentFault(item->CodeLines(), component, bindEvents, item->CodeName);
     if (fault.Message.isEmpty())
@@ -330,6 +341,8 @@ void TKIVCustomScript::prepare(TKIVScriptItem *item, TComponent *component, bool
     // The code compiles apart from the text around it, so the compiler's line counts the code
     // lines only: the message names the stored script the failing line was written in.
     const TKIVScriptItem::CodeOrigin origin = item->CodeLineOrigin(fault.Line - 1);
+    if (fault.Line > 0 && !origin.Script.isEmpty())
+        ScriptBuild().FailedScript = origin.Script;
     ShowAttention(u"Компиляция: "_s
         + (fault.Line <= 0 || origin.Script.isEmpty()
                 ? fault.Message
