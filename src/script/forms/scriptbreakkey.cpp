@@ -1,5 +1,6 @@
 #include "script/forms/scriptbreakkey.h"
 
+#include "platform/core/deferredwork.h"
 #include "script/app/longrun.h"
 
 #include <QCoreApplication>
@@ -80,6 +81,8 @@ bool TakeScriptBreakKey()
     if (inside || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return false;
     const QScopedValueRollback guard(inside, true);
+    // The program's own deferred work waits for the run's end, as it would have without the poll.
+    const DeferredWorkHold deferred;
     InputHold hold;
     QCoreApplication::instance()->installEventFilter(&hold);
     QCoreApplication::processEvents(

@@ -1,3 +1,4 @@
+#include "platform/core/deferredwork.h"
 #include "platform/ui/messagebox.h"
 #include "script/app/longrun.h"
 #include "script/code/runpoll.h"
@@ -118,6 +119,21 @@ TEST_F(BreakKey, NoGoesOnAndOtherKeysAskNothing)
         QCoreApplication::processEvents();
         EXPECT_EQ(log.keys, k.asks ? QList<int> {} : QList<int> {k.key});
     }
+}
+
+// The poll lets the window system's events through; the program's own deferred work (a queued
+// call, a posted message) still runs after the run, not in the middle of it.
+TEST_F(BreakKey, DeferredWorkWaitsForTheRunsEnd)
+{
+    bool ran = false;
+    postDeferredCall(&log, [&ran] { ran = true; });
+    Variant result;
+    root->RunFormula(
+        result, nullptr, u"begin Result := 0; while Result < 5000 do Result := Result + 1 end;"_s);
+    EXPECT_EQ(result.toInt(), 5000);
+    EXPECT_FALSE(ran);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ran);
 }
 
 } // namespace
