@@ -576,8 +576,9 @@ TEST_F(GridFrame, savingKeepsTheUsersSetupOrSaysWhyNotOrOpensTheSettingsPanel)
         bool builtIn;
         bool mainWindow;
         QString user;
+        QByteArray store; // the store file's bytes; empty: no file
         // Expected.
-        QString box; // the box's text; empty: none
+        QString box; // the box's text (its start for a damaged store); empty: none
         QStringList panel;
         bool stored;
     };
@@ -588,15 +589,25 @@ TEST_F(GridFrame, savingKeepsTheUsersSetupOrSaysWhyNotOrOpensTheSettingsPanel)
                            u"Столбцы по порядку: Кредитный лимит.\n"
                            u"Скрыто столбцов: 4. Ширина задана столбцам: 0. "
                            u"Закреплено столбцов: 0."_s;
+    const QByteArray damaged = "<registry><key name=\"Software\">";
     const Case cases[] {
-        {"ordinary", false, true, u"operator"_s, stored, {}, true},
-        {"beforeALogin", false, true, {}, notStored, {}, false},
-        {"builtIn", true, true, u"ADM"_s, {}, {u"list Фирмы"_s}, false},
-        {"builtInWithoutTheMainWindow", true, false, u"operator"_s, stored, {}, true},
+        {"ordinary", false, true, u"operator"_s, {}, stored, {}, true},
+        {"beforeALogin", false, true, {}, {}, notStored, {}, false},
+        {"builtIn", true, true, u"ADM"_s, {}, {}, {u"list Фирмы"_s}, false},
+        {"builtInWithoutTheMainWindow", true, false, u"operator"_s, {}, stored, {}, true},
+        // The store's reason is told, and the file is left for the user to mend.
+        {"aDamagedStore", false, true, u"operator"_s, damaged,
+            u"Настройки таблицы не сохранены: Файл реестра \"%1\" повреждён: "_s.arg(storeFile()),
+            {}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(storeFile());
+        if (!c.store.isEmpty()) {
+            QFile file(storeFile());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.store);
+        }
         SetLoginFlags({c.builtIn, c.builtIn});
         SetLoginUserName(c.user);
         RootEnv()->setService<IrMainF>(c.mainWindow ? panel.get() : nullptr);
@@ -608,14 +619,28 @@ TEST_F(GridFrame, savingKeepsTheUsersSetupOrSaysWhyNotOrOpensTheSettingsPanel)
         frame->HideGridColumnMI->Click();
         frame->SaveSetupMI->Click();
         ASSERT_EQ(presenter.requests.size(), c.box.isEmpty() ? 0 : 1);
-        if (!c.box.isEmpty()) {
+        if (!c.box.isEmpty() && c.store.isEmpty()) {
             EXPECT_EQ(presenter.requests[0].text, c.box);
             EXPECT_EQ(presenter.requests[0].caption, u"Настройки таблицы"_s);
             EXPECT_EQ(presenter.requests[0].flags, MB_OK | MB_ICONINFORMATION);
+        } else if (!c.box.isEmpty()) {
+            const QString &text = presenter.requests[0].text;
+            EXPECT_TRUE(text.startsWith(c.box)) << text.toStdString();
+            EXPECT_TRUE(text.endsWith(u"\nВыбранные столбцы остаются, пока открыто окно."_s))
+                << text.toStdString();
+            EXPECT_EQ(presenter.requests[0].caption, u"Настройки таблицы"_s);
+            EXPECT_EQ(presenter.requests[0].flags, MB_OK | MB_ICONWARNING);
         }
         EXPECT_EQ(panel->shown, c.panel);
-        EXPECT_EQ(!frame->OwnSetupKey().isEmpty() && !storedUnder(frame->OwnSetupKey()).isEmpty(),
-            c.stored);
+        if (!c.store.isEmpty()) {
+            QFile file(storeFile());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), c.store);
+        } else {
+            EXPECT_EQ(
+                !frame->OwnSetupKey().isEmpty() && !storedUnder(frame->OwnSetupKey()).isEmpty(),
+                c.stored);
+        }
         // The choice stays as it is.
         EXPECT_EQ(shownOf(frame), u"CREDIT"_s);
     }

@@ -151,18 +151,20 @@ std::optional<TOwnGridSetup> ReadOwnGridSetup(const QString &key)
     }
 }
 
-bool WriteOwnGridSetup(const QString &key, const TOwnGridSetup &setup)
+bool WriteOwnGridSetup(const QString &key, const TOwnGridSetup &setup, QString *why)
 {
-    const std::unique_ptr<TRegistry> store = openStore();
-    if (key.isEmpty() || !store)
+    if (key.isEmpty())
         return false;
     try {
+        const std::unique_ptr<TRegistry> store = OpenUserRegistry();
         if (!store->OpenKey(u"\\"_s + key, true))
             return false;
         store->WriteString(QString::fromUtf16(kColumnsValue), OwnGridColumnsText(setup.columns));
         store->WriteInteger(QString::fromUtf16(kFrozenValue), setup.frozen);
         return true;
-    } catch (const Exception &) {
+    } catch (const Exception &e) {
+        if (why)
+            *why = e.message();
         return false;
     }
 }
