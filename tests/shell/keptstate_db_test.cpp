@@ -1,11 +1,7 @@
-// What a user changes in the demo's windows and keeps for the next start: list columns sized by
-// the mouse, hidden and kept, and what a damaged store gives back.
+// What a user changes in the demo's list columns to keep for the next start: columns sized by the
+// mouse, then hidden and shown again.
 #include "demologinrun.h"
 #include "gridframetesting.h"
-#include "shell/frames/kivclnfr.h"
-#include "shell/frames/kivgridfr.h"
-#include "shell/modules/kivtreedm.h"
-#include "shell/windows/kivbasef.h"
 #include "support/userregistry.h"
 
 #include <QAbstractScrollArea>
@@ -19,31 +15,13 @@ using namespace Qt::StringLiterals;
 class KeptState : public shelltest::DemoLoginRun
 {
 protected:
-    // The list frame the newest work window shows for the node.
-    static TGridFrame *listFrameFor(int node)
-    {
-        auto *frame = BrowserFrames().empty()
-            ? nullptr
-            : dynamic_cast<TClientFrame *>(BrowserFrames().back());
-        if (!frame)
-            return nullptr;
-        frame->Perform(AMGotoObject, node, 0);
-        QCoreApplication::processEvents();
-        TTreeDM *dm = frame->TreeData();
-        TWinControl *panel = dm ? dm->ContentPanel() : nullptr;
-        return panel ? dynamic_cast<TGridFrame *>(panel->FindComponent(u"Перечень"_s)) : nullptr;
-    }
     static QString shownOf(TGridFrame *frame)
     {
         return shelltest::GridFrameShownOf(frame).toUpper();
     }
     static TKIVDBVector *vectorOf(TGridFrame *frame, const QString &field)
     {
-        TKIVDBGridVectors *columns = frame->DBGrid->Columns();
-        for (int i = 0; i < columns->Count(); ++i)
-            if (columns->GetVector(i)->FieldName().compare(field, Qt::CaseInsensitive) == 0)
-                return columns->GetVector(i);
-        return nullptr;
+        return shelltest::GridFrameVectorOf(frame, field);
     }
     // The user drags the right edge of the field's title by `by` pixels.
     static void dragTitleEdge(TGridFrame *frame, const QString &field, int by)
