@@ -12,6 +12,9 @@
 #include "platform/ui/messagebox.h"
 #include "shell/dialogs/kivopf.h"
 #include "shell/frames/kivclnfr.h"
+#include "shell/frames/kivgridfr.h"
+#include "shell/modules/kivtreedm.h"
+#include "shell/windows/kivbasef.h"
 #include "shell/windows/kivbrowf.h"
 #include "support/answeringpresenter.h"
 #include "support/demodatabase.h"
@@ -80,6 +83,20 @@ protected:
     {
         return BrowserFrames().empty() ? nullptr
                                        : dynamic_cast<TClientFrame *>(BrowserFrames().back());
+    }
+
+    // The list frame "Перечень" the newest work window shows for the node, after going there.
+    static TGridFrame *listFrameFor(int node)
+    {
+        TClientFrame *frame = lastFrame();
+        if (!frame)
+            return nullptr;
+        frame->Perform(AMGotoObject, node, 0);
+        QCoreApplication::processEvents();
+        TTreeDM *dm = frame->TreeData();
+        TWinControl *panel = dm ? dm->ContentPanel() : nullptr;
+        return panel ? dynamic_cast<TGridFrame *>(panel->FindComponent(QStringLiteral("Перечень")))
+                     : nullptr;
     }
 
     static TTreeNode *node(TCustomBrowFrame *frame, int key)

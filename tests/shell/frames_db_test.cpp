@@ -80,11 +80,7 @@ protected:
     }
     static TKIVDBVector *vectorOf(TGridFrame *frame, const QString &field)
     {
-        TKIVDBGridVectors *columns = frame->DBGrid->Columns();
-        for (int i = 0; i < columns->Count(); ++i)
-            if (columns->GetVector(i)->FieldName().compare(field, Qt::CaseInsensitive) == 0)
-                return columns->GetVector(i);
-        return nullptr;
+        return shelltest::GridFrameVectorOf(frame, field);
     }
     // The list frame over the counterparties read by the query, in a shown window, the list open.
     static TGridFrame *counterpartiesQueryFrame(TForm *form, const QString &sql)

@@ -576,8 +576,9 @@ TEST_F(GridFrame, savingKeepsTheUsersSetupOrSaysWhyNotOrOpensTheSettingsPanel)
         bool builtIn;
         bool mainWindow;
         QString user;
+        QByteArray store; // the store file's bytes; empty: no file
         // Expected.
-        QString box; // the box's text; empty: none
+        QString box; // the box's text (its start for a damaged store); empty: none
         QStringList panel;
         bool stored;
     };
@@ -588,15 +589,25 @@ TEST_F(GridFrame, savingKeepsTheUsersSetupOrSaysWhyNotOrOpensTheSettingsPanel)
                            u"Столбцы по порядку: Кредитный лимит.\n"
                            u"Скрыто столбцов: 4. Ширина задана столбцам: 0. "
                            u"Закреплено столбцов: 0."_s;
+    const QByteArray damaged = "<registry><key name=\"Software\">";
     const Case cases[] {
-        {"ordinary", false, true, u"operator"_s, stored, {}, true},
-        {"beforeALogin", false, true, {}, notStored, {}, false},
-        {"builtIn", true, true, u"ADM"_s, {}, {u"list Фирмы"_s}, false},
-        {"builtInWithoutTheMainWindow", true, false, u"operator"_s, stored, {}, true},
+        {"ordinary", false, true, u"operator"_s, {}, stored, {}, true},
+        {"beforeALogin", false, true, {}, {}, notStored, {}, false},
+        {"builtIn", true, true, u"ADM"_s, {}, {}, {u"list Фирмы"_s}, false},
+        {"builtInWithoutTheMainWindow", true, false, u"operator"_s, {}, stored, {}, true},
+        // The store's reason is told, and the file is left for the user to mend.
+        {"aDamagedStore", false, true, u"operator"_s, damaged,
+            u"Настройки таблицы не сохранены: Файл реестра \"%1\" повреждён: "_s.arg(storeFile()),
+            {}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(storeFile());
+        if (!c.store.isEmpty()) {
+            QFile file(storeFile());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.store);
+        }
         SetLoginFlags({c.builtIn, c.builtIn});
         SetLoginUserName(c.user);
         RootEnv()->setService<IrMainF>(c.mainWindow ? panel.get() : nullptr);
@@ -608,14 +619,28 @@ TEST_F(GridFrame, savingKeepsTheUsersSetupOrSaysWhyNotOrOpensTheSettingsPanel)
         frame->HideGridColumnMI->Click();
         frame->SaveSetupMI->Click();
         ASSERT_EQ(presenter.requests.size(), c.box.isEmpty() ? 0 : 1);
-        if (!c.box.isEmpty()) {
+        if (!c.box.isEmpty() && c.store.isEmpty()) {
             EXPECT_EQ(presenter.requests[0].text, c.box);
             EXPECT_EQ(presenter.requests[0].caption, u"Настройки таблицы"_s);
             EXPECT_EQ(presenter.requests[0].flags, MB_OK | MB_ICONINFORMATION);
+        } else if (!c.box.isEmpty()) {
+            const QString &text = presenter.requests[0].text;
+            EXPECT_TRUE(text.startsWith(c.box)) << text.toStdString();
+            EXPECT_TRUE(text.endsWith(u"\nВыбранные столбцы остаются, пока открыто окно."_s))
+                << text.toStdString();
+            EXPECT_EQ(presenter.requests[0].caption, u"Настройки таблицы"_s);
+            EXPECT_EQ(presenter.requests[0].flags, MB_OK | MB_ICONWARNING);
         }
         EXPECT_EQ(panel->shown, c.panel);
-        EXPECT_EQ(!frame->OwnSetupKey().isEmpty() && !storedUnder(frame->OwnSetupKey()).isEmpty(),
-            c.stored);
+        if (!c.store.isEmpty()) {
+            QFile file(storeFile());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), c.store);
+        } else {
+            EXPECT_EQ(
+                !frame->OwnSetupKey().isEmpty() && !storedUnder(frame->OwnSetupKey()).isEmpty(),
+                c.stored);
+        }
         // The choice stays as it is.
         EXPECT_EQ(shownOf(frame), u"CREDIT"_s);
     }
@@ -684,9 +709,9 @@ TEST_F(GridFrame, theColumnsTextReadsBackAndABrokenOneIsRefused)
         {"fourParts", u"NAME,1,0,0"_s},
         {"visibleTwo", u"NAME,2,0"_s},
         {"widthNotANumber", u"NAME,1,wide"_s},
-        {"widthNegative", u"NAME,1,-3"_s},
-        {"widthTooLarge", u"NAME,1,1001"_s},
         {"widthWithBlank", u"NAME,1, 4"_s},
+        {"widthWithPlus", u"NAME,1,+4"_s},
+        {"widthWithLeadingZero", u"NAME,1,04"_s},
         {"emptyName", u",1,0"_s},
         {"cutEscape", u"NA%2,1,0"_s},
         {"notHexEscape", u"NA%zz,1,0"_s},
@@ -697,6 +722,14 @@ TEST_F(GridFrame, theColumnsTextReadsBackAndABrokenOneIsRefused)
     for (const auto &c : broken) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(ParseOwnGridColumns(c.text).has_value());
+    }
+
+    // A width no grid can show is the column's own (0); the other columns stay as kept.
+    for (const QString &width : {u"-3"_s, u"1001"_s, u"100000"_s, u"99999999999999999999"_s}) {
+        SCOPED_TRACE(width.toStdString());
+        const std::vector<TOwnGridColumn> kept {
+            {u"NAME"_s, true, 0}, {u"CODE"_s, false, 12}, {u"TOWN"_s, true, 30}};
+        EXPECT_EQ(ParseOwnGridColumns(u"NAME,1,"_s + width + u";CODE,0,12;TOWN,1,30"_s), kept);
     }
 }
 
@@ -953,6 +986,8 @@ TEST_F(GridFrame, aStaleSetupOpensAndABrokenOneGivesTheListsOwnColumns)
 {
     TGridFrame *frame = frameWithItsOwnColumns();
     const QString own = shownOf(frame);
+    const std::pair<int, int> ownWidths {
+        vectorOf(frame, u"CREDIT"_s)->Width(), vectorOf(frame, u"NAME"_s)->Width()};
     const QString key = frame->OwnSetupKey();
     ASSERT_FALSE(key.isEmpty());
     const struct
@@ -970,9 +1005,13 @@ TEST_F(GridFrame, aStaleSetupOpensAndABrokenOneGivesTheListsOwnColumns)
         {"onlyGoneColumnsShown", u"GONE,1,0;NAME,0,0"_s, u"0"_s, own},
         {"garbage", u"<columns>"_s, u"0"_s, own},
         {"frozenNotANumber", u"NAME,1,0"_s, u"one"_s, own},
-        {"frozenTooMany", u"NAME,1,0"_s, u"101"_s, own},
         {"nothingShown", u"NAME,0,0;ID,0,0"_s, u"0"_s, own},
-        {"widthTooLarge", u"NAME,1,99999"_s, u"0"_s, own},
+        // A number no grid can show costs that number alone: the column's own width, no
+        // frozen columns.
+        {"widthTooLarge", u"CREDIT,1,100000;NAME,1,-4;ID,0,0;CODE,0,0"_s, u"0"_s,
+            u"CREDIT;NAME;TOWN;NOTE"_s},
+        {"frozenTooMany", u"CREDIT,1,0;NAME,1,0;ID,0,0;CODE,0,0"_s, u"101"_s,
+            u"CREDIT;NAME;TOWN;NOTE"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -980,6 +1019,11 @@ TEST_F(GridFrame, aStaleSetupOpensAndABrokenOneGivesTheListsOwnColumns)
         TGridFrame *again = frameWithItsOwnColumns();
         EXPECT_EQ(shownOf(again), c.shown);
         EXPECT_EQ(again->DBGrid->OwnGridSetup() != nullptr, c.shown != own);
+        EXPECT_EQ(again->DBGrid->FixedDataVecs(), 0);
+        if (c.shown != own) {
+            EXPECT_EQ(vectorOf(again, u"CREDIT"_s)->Width(), ownWidths.first);
+            EXPECT_EQ(vectorOf(again, u"NAME"_s)->Width(), ownWidths.second);
+        }
     }
 }
 

@@ -21,6 +21,16 @@ inline TPoint GridFrameCellOf(TGridFrame *frame, const QString &field)
     return {-1, -1};
 }
 
+// The field's column (its name in any case); nil without one.
+inline TKIVDBVector *GridFrameVectorOf(TGridFrame *frame, const QString &field)
+{
+    TKIVDBGridVectors *columns = frame->DBGrid->Columns();
+    for (int i = 0; i < columns->Count(); ++i)
+        if (columns->GetVector(i)->FieldName().compare(field, Qt::CaseInsensitive) == 0)
+            return columns->GetVector(i);
+    return nullptr;
+}
+
 // The fields whose columns show, in their order, joined by ";".
 inline QString GridFrameShownOf(TGridFrame *frame)
 {

@@ -22,20 +22,6 @@ using namespace Qt::StringLiterals;
 class SharedListFrame : public shelltest::DemoLoginRun
 {
 protected:
-    // The list frame the newest work window shows for the node.
-    static TGridFrame *listFrameFor(int node)
-    {
-        auto *frame = BrowserFrames().empty()
-            ? nullptr
-            : dynamic_cast<TClientFrame *>(BrowserFrames().back());
-        if (!frame)
-            return nullptr;
-        frame->Perform(AMGotoObject, node, 0);
-        QCoreApplication::processEvents();
-        TTreeDM *dm = frame->TreeData();
-        TWinControl *panel = dm ? dm->ContentPanel() : nullptr;
-        return panel ? dynamic_cast<TGridFrame *>(panel->FindComponent(u"Перечень"_s)) : nullptr;
-    }
     // The shown fields' names upper case: the server names the list's own columns in lower case.
     static QString shownOf(TGridFrame *frame)
     {

@@ -487,24 +487,9 @@ void TKIVDBPassthroughVector::moveField(TKIVCustomDBGrid *grid, TField *field, i
             field->SetIndex(target->Index());
         return;
     }
-    if (!grid->GridSetup()) {
-        // A new set-up starts as the view the grid shows, so that only this column moves.
-        if (auto *setup = dynamic_cast<TGridSetup *>(list->Views()->AddView())) {
-            // The user's order for this grid alone: it stays through the stored set-ups' choice,
-            // no other grid's choice takes it, and the defaults drop it.
-            setup->SetIsUser(true);
-            setup->SetUserProp(gskNotChosen, QString());
-            TViewFields *standard = list->Views()->ViewAt(0)->ViewFields();
-            std::vector<TViewedFieldDesc *> props;
-            for (int i = 0; i < standard->Count(); ++i)
-                if (TFieldView *column = standard->ViewAt(i); column && column->Prop())
-                    props.push_back(column->Prop());
-            // Each property's entry for the new view joins its columns in this order.
-            for (TViewedFieldDesc *each : props)
-                each->ViewFor(setup);
-            grid->SetOwnGridSetup(setup);
-        }
-    }
+    // A new set-up starts as the view the grid shows, so that only this column moves.
+    if (!grid->GridSetup())
+        grid->MakeUserGridSetup(list);
     TListDescView *view = grid->GridSetup() ? grid->GridSetup() : list->Views()->ViewAt(0);
     // The set-up may hold columns the grid does not show: the target's own place counts.
     auto *targetProp = target ? dynamic_cast<TViewedFieldDesc *>(PropDescOf(target)) : nullptr;
@@ -796,6 +781,27 @@ void TKIVCustomDBGrid::SetOwnGridSetup(TGridSetup *setup)
         SetGridSetup(setup);
     else if (was && GridSetup() == was)
         SetGridSetup(m_chosenGridSetup.get());
+}
+
+TGridSetup *TKIVCustomDBGrid::MakeUserGridSetup(TViewedListDesc *list)
+{
+    auto *setup
+        = list && list->Views() ? dynamic_cast<TGridSetup *>(list->Views()->AddView()) : nullptr;
+    if (!setup)
+        return nullptr;
+    setup->SetIsUser(true);
+    setup->SetUserProp(gskNotChosen, QString());
+    TViewFields *standard = list->Views()->ViewAt(0)->ViewFields();
+    std::vector<TViewedFieldDesc *> props;
+    for (int i = 0; i < standard->Count(); ++i)
+        if (TFieldView *column = standard->ViewAt(i); column && column->Prop())
+            props.push_back(column->Prop());
+    // Each property's entry for the new view joins its columns in this order: an entry made later
+    // for a view past the built-in ones is hidden there.
+    for (TViewedFieldDesc *each : props)
+        each->ViewFor(setup);
+    SetOwnGridSetup(setup);
+    return setup;
 }
 
 void TKIVCustomDBGrid::ApplyGridSetup()

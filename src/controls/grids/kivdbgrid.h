@@ -25,6 +25,7 @@ class TDataSource;
 class TField;
 class TGridSetup;
 class TKIVCustomDBGrid;
+class TViewedListDesc;
 
 // Supplies the hint for a point of the grid instead of the built-in one.
 KIV_EVENT(THintRequest, void(int, int, QString &), "X", "Y", "HintText")
@@ -217,6 +218,9 @@ public:
     // The set-up the user kept for this grid; nil gives the grid back what it shows without one.
     TGridSetup *OwnGridSetup() const { return m_ownGridSetup.get(); }
     void SetOwnGridSetup(TGridSetup *setup);
+    // A new own set-up holding the list's own view, for a column the user moves or sizes on this
+    // grid alone: no other grid's choice takes it and the defaults drop it. Nil without views.
+    TGridSetup *MakeUserGridSetup(TViewedListDesc *list);
     QString HiddenFields() const;
     void SetHiddenFields(const QString &text);
     QString VisibleFields() const;

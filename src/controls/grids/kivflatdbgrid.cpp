@@ -537,8 +537,9 @@ void TKIVFlatDBGrid::ColWidthsChanged()
             Vectors()->Items(i)->SetWidth(ColWidths(line));
     }
     TListDesc *list = ListDescOf(DataLink()->DataSet());
-    if (list && list->Views() && !GridSetup())
-        SetGridSetup(list->Views()->AddView());
+    // The sized column's width is this grid's: the set-up holds the columns as they show.
+    if (!GridSetup())
+        MakeUserGridSetup(list);
     if (TExtendedTitles *titles = ExtendedTitles()) {
         for (int level = 0; level <= titles->MaxLevel(); ++level) {
             const int row = titles->LevelRow(level);

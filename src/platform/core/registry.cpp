@@ -170,7 +170,7 @@ Node::Value readValue(QXmlStreamReader &xml)
         v.type = Node::Type::Integer;
         v.number = text.toInt(&ok);
         if (!ok)
-            xml.raiseError(QStringLiteral("bad integer \"%1\"").arg(text));
+            xml.raiseError(servicemsg::text(servicemsg::kRegistryBadInteger).arg(text));
     } else {
         v.text = isBase64 ? QString::fromUtf8(QByteArray::fromBase64(text.toLatin1())) : text;
     }
@@ -190,7 +190,7 @@ void readChildren(QXmlStreamReader &xml, Node &node, int depth)
         } else if (xml.name() == kValueTag) {
             node.values.push_back(readValue(xml));
         } else {
-            xml.raiseError(QStringLiteral("unexpected element <%1>").arg(xml.name()));
+            xml.raiseError(servicemsg::text(servicemsg::kRegistryBadElement).arg(xml.name()));
         }
     }
 }
@@ -202,10 +202,11 @@ std::unique_ptr<Node> parse(const QByteArray &bytes, const QString &fileName)
     if (xml.readNextStartElement() && xml.name() == kRootTag)
         readChildren(xml, *root, 0);
     else if (!xml.hasError())
-        xml.raiseError(QStringLiteral("no <%1> element").arg(kRootTag));
+        xml.raiseError(servicemsg::text(servicemsg::kRegistryNoRoot).arg(kRootTag));
     if (xml.hasError()) {
-        const QString where
-            = QStringLiteral("%1 (line %2)").arg(xml.errorString()).arg(xml.lineNumber());
+        const QString where = servicemsg::text(servicemsg::kRegistryWhere)
+                                  .arg(xml.errorString())
+                                  .arg(xml.lineNumber());
         throw ERegistryException(servicemsg::text(servicemsg::kRegistryFile).arg(fileName, where));
     }
     return root;

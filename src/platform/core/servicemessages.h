@@ -36,6 +36,10 @@ inline constexpr char16_t kRegistryType[] = u"Значение \"%1\" в рее�
 inline constexpr char16_t kRegistryNotAFile[]
     = u"Файл реестра \"%1\" не является обычным файлом (папка, канал или устройство)";
 inline constexpr char16_t kRegistryTooDeep[] = u"ключи вложены глубже %1 уровней";
+inline constexpr char16_t kRegistryWhere[] = u"%1 (строка %2)";
+inline constexpr char16_t kRegistryBadInteger[] = u"значение \"%1\" не целое число";
+inline constexpr char16_t kRegistryBadElement[] = u"неизвестный элемент <%1>";
+inline constexpr char16_t kRegistryNoRoot[] = u"нет элемента <%1>";
 inline constexpr char16_t kRegistryKeyTooDeep[]
     = u"Ключ реестра \"%1\" вложен глубже %2 уровней, файл \"%3\" его не сохранит";
 inline constexpr char16_t kRegistryBadName[]

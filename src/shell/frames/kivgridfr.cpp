@@ -147,6 +147,8 @@ constexpr char16_t kSetupCaption[] = u"Настройки таблицы";
 constexpr char16_t kSetupNotStored[]
     = u"Настройки таблицы не сохранены: для этого списка нет хранилища настроек пользователя. "
       u"Выбранные столбцы остаются, пока открыто окно.";
+constexpr char16_t kSetupNotWritten[]
+    = u"Настройки таблицы не сохранены: %1\nВыбранные столбцы остаются, пока открыто окно.";
 constexpr char16_t kSetupStored[] = u"Настройки таблицы \"%1\" сохранены для пользователя \"%2\".\n"
                                     u"Столбцы по порядку: %3.\n"
                                     u"Скрыто столбцов: %4. Ширина задана столбцам: %5. "
@@ -1068,9 +1070,15 @@ void TGridFrame::SaveSetupMIClick(TObject *)
         shown << TitleOnOneLine(prop ? captionOf(prop) : column.field);
         widths += column.width > 0 ? 1 : 0;
     }
-    if (key.isEmpty() || shown.isEmpty() || !WriteOwnGridSetup(key, setup)) {
-        LoggedMessageBox(QString::fromUtf16(kSetupNotStored), QString::fromUtf16(kSetupCaption),
-            MB_OK | MB_ICONINFORMATION);
+    QString why;
+    if (key.isEmpty() || shown.isEmpty() || !WriteOwnGridSetup(key, setup, &why)) {
+        // A store that does not read or write is the user's to mend: its reason is told.
+        if (!why.isEmpty())
+            LoggedMessageBox(QString::fromUtf16(kSetupNotWritten).arg(why),
+                QString::fromUtf16(kSetupCaption), MB_OK | MB_ICONWARNING);
+        else
+            LoggedMessageBox(QString::fromUtf16(kSetupNotStored), QString::fromUtf16(kSetupCaption),
+                MB_OK | MB_ICONINFORMATION);
         return;
     }
     LoggedMessageBox(QString::fromUtf16(kSetupStored)

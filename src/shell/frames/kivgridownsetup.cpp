@@ -9,6 +9,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/registry.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 namespace kiv {
@@ -62,13 +63,16 @@ std::optional<QString> unescaped(const QString &text)
     return result;
 }
 
-std::optional<int> numberIn(const QString &text, int low, int high)
+// A number written as the store writes it; one out of the range gives `outside`: a width or a
+// frozen count no grid can show costs that one value, not the user's other columns.
+std::optional<int> numberIn(const QString &text, int low, int high, int outside)
 {
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok || value < low || value > high || text != QString::number(value))
+    static const QRegularExpression integer(u"^-?[1-9][0-9]*$|^0$"_s);
+    if (!integer.match(text).hasMatch())
         return std::nullopt;
-    return value;
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    return !ok || value < low || value > high ? outside : int(value);
 }
 
 } // namespace
@@ -92,15 +96,16 @@ std::optional<std::vector<TOwnGridColumn>> ParseOwnGridColumns(const QString &te
         if (parts.size() != 3)
             return std::nullopt;
         const std::optional<QString> field = unescaped(parts[0]);
-        const std::optional<int> visible = numberIn(parts[1], 0, 1);
-        const std::optional<int> width = numberIn(parts[2], 0, kOwnGridSetupMaxWidth);
-        if (!field || field->trimmed().isEmpty() || !visible || !width)
+        const bool shown = parts[1] == u"1"_s;
+        // Out of range: the property's own width.
+        const std::optional<int> width = numberIn(parts[2], 0, kOwnGridSetupMaxWidth, 0);
+        if (!field || field->trimmed().isEmpty() || (!shown && parts[1] != u"0"_s) || !width)
             return std::nullopt;
         if (seen.contains(field->toUpper()))
             return std::nullopt;
         seen.insert(field->toUpper());
-        anyShown = anyShown || *visible == 1;
-        columns.push_back({*field, *visible == 1, *width});
+        anyShown = anyShown || shown;
+        columns.push_back({*field, shown, *width});
     }
     if (!anyShown)
         return std::nullopt;
@@ -137,7 +142,7 @@ std::optional<TOwnGridSetup> ReadOwnGridSetup(const QString &key)
         const std::optional<std::vector<TOwnGridColumn>> columns
             = ParseOwnGridColumns(store->ReadString(QString::fromUtf16(kColumnsValue)));
         const std::optional<int> frozen = numberIn(
-            store->ReadString(QString::fromUtf16(kFrozenValue)), 0, kOwnGridSetupMaxFrozen);
+            store->ReadString(QString::fromUtf16(kFrozenValue)), 0, kOwnGridSetupMaxFrozen, 0);
         if (!columns || !frozen)
             return std::nullopt;
         return TOwnGridSetup {*columns, *frozen};
@@ -146,18 +151,20 @@ std::optional<TOwnGridSetup> ReadOwnGridSetup(const QString &key)
     }
 }
 
-bool WriteOwnGridSetup(const QString &key, const TOwnGridSetup &setup)
+bool WriteOwnGridSetup(const QString &key, const TOwnGridSetup &setup, QString *why)
 {
-    const std::unique_ptr<TRegistry> store = openStore();
-    if (key.isEmpty() || !store)
+    if (key.isEmpty())
         return false;
     try {
+        const std::unique_ptr<TRegistry> store = OpenUserRegistry();
         if (!store->OpenKey(u"\\"_s + key, true))
             return false;
         store->WriteString(QString::fromUtf16(kColumnsValue), OwnGridColumnsText(setup.columns));
         store->WriteInteger(QString::fromUtf16(kFrozenValue), setup.frozen);
         return true;
-    } catch (const Exception &) {
+    } catch (const Exception &e) {
+        if (why)
+            *why = e.message();
         return false;
     }
 }

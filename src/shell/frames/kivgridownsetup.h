@@ -51,8 +51,9 @@ QString OwnGridSetupKey(
 
 // Nothing when none is kept, the store cannot be read or what it keeps is broken.
 std::optional<TOwnGridSetup> ReadOwnGridSetup(const QString &key);
-// False when the store cannot be opened or written.
-bool WriteOwnGridSetup(const QString &key, const TOwnGridSetup &setup);
+// False when the key is empty or the store cannot be opened or written; then `why`, when given,
+// gets the store's reason (empty for an empty key).
+bool WriteOwnGridSetup(const QString &key, const TOwnGridSetup &setup, QString *why = nullptr);
 void DeleteOwnGridSetup(const QString &key);
 
 // The list's view that carries the set-up kept under the key, made once per list and key and

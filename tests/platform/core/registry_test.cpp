@@ -194,9 +194,36 @@ TEST_F(RegistryTest, interruptedWriteLeavesThePreviousFileIntact)
 TEST_F(RegistryTest, corruptFileRaisesAndIsNotOverwritten)
 {
     ForceDirectories(m_dir.filePath(u"config/kiv"_s));
-    writeFileBytes(storeFile(), "<registry><key name=\"a\">");
-    EXPECT_THROW(TRegistry {storeFile()}, ERegistryException);
-    EXPECT_EQ(readFileBytes(storeFile()), "<registry><key name=\"a\">");
+    // The message is the user's: Russian, with the line where the file went wrong.
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QString why; // after the file's name; "" where the XML reader words it
+        int line;
+    } cases[] {
+        {"cutShort", "<registry><key name=\"a\">", {}, 1},
+        {"notAnInteger",
+            "<registry>\n<key name=\"a\">\n<value name=\"n\" type=\"integer\">12ab</value>",
+            u"значение \"12ab\" не целое число"_s, 3},
+        {"anUnknownElement", "<registry>\n\n<folder/></registry>",
+            u"неизвестный элемент <folder>"_s, 3},
+        {"anotherRoot", "<settings/>", u"нет элемента <registry>"_s, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFileBytes(storeFile(), c.bytes);
+        try {
+            TRegistry reg(storeFile());
+            ADD_FAILURE() << "a damaged store was read";
+        } catch (const ERegistryException &e) {
+            const QString start = u"Файл реестра \"%1\" повреждён: "_s.arg(storeFile()) + c.why;
+            EXPECT_TRUE(e.message().startsWith(start)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().endsWith(u" (строка %1)"_s.arg(c.line)))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(readFileBytes(storeFile()), c.bytes);
+    }
 }
 
 TEST_F(RegistryTest, defaultFileLivesInTheUserConfigurationFolder)
