@@ -1598,6 +1598,8 @@ void TKIVCustomDBGrid::LinkActiveChanged(bool active)
 
 void TKIVCustomDBGrid::LinkDataSetChanged()
 {
+    if (m_selectedRows && m_selectedRows->LinkActive())
+        m_selectedRows->FollowOrder();
     if (!HandleAllocated())
         return;
     UpdateRowCount();

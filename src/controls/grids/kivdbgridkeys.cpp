@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -763,6 +764,47 @@ void TKIVCustomDBGrid::KeyUp(Word &key, TShiftState shift)
     RefreshKeepingRecord();
 }
 
+namespace {
+
+// A key value as one text, a compound key's parts apart.
+QString keyText(const Variant &key)
+{
+    if (!VarIsArray(key))
+        return VarToStr(key);
+    QStringList parts;
+    for (int i = VarArrayLowBound(key, 1); i <= VarArrayHighBound(key, 1); ++i)
+        parts << VarToStr(VarArrayGet(key, i));
+    return parts.join(QChar(0x1f));
+}
+
+// The keys of the selected rows: a re-read makes new bookmarks, so that the selection can only
+// come back by key. The caller holds the data set's controls.
+QSet<QString> selectedKeys(TKIVBookmarkList *rows, TDataSet *dataSet, IPrimaryKeyControl *keys)
+{
+    QSet<QString> texts;
+    for (int i = 0; i < rows->BookmarkCount(); ++i) {
+        const TBookmark bookmark = rows->BookmarkItem(i).toLatin1();
+        if (!dataSet->BookmarkValid(bookmark))
+            continue;
+        dataSet->GotoBookmark(bookmark);
+        texts.insert(keyText(keys->GetKeyValue()));
+    }
+    return texts;
+}
+
+void selectByKeys(
+    TKIVBookmarkList *rows, TDataSet *dataSet, IPrimaryKeyControl *keys, const QSet<QString> &texts)
+{
+    rows->ClearBookmarks();
+    if (texts.isEmpty() || !dataSet->Active())
+        return;
+    for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
+        if (texts.contains(keyText(keys->GetKeyValue())))
+            rows->SetCurrentRowSelected(true);
+}
+
+} // namespace
+
 void TKIVCustomDBGrid::RefreshKeepingRecord()
 {
     TDataSet *dataSet = m_dataLink.DataSet();
@@ -779,7 +821,17 @@ void TKIVCustomDBGrid::RefreshKeepingRecord()
         keyValue = keys->GetKeyValue();
     if (dataSet->Active())
         dataSet->CheckBrowseMode();
+    // The rows selected stay selected where they are still read, not the rows that come to
+    // stand at their places.
+    const bool keepSelection = !keyFields.isEmpty() && dataSet->Active()
+        && Options().contains(dgMultiSelect) && m_selectedRows->BookmarkCount() > 0;
+    const QSet<QString> selected
+        = keepSelection ? selectedKeys(m_selectedRows.get(), dataSet, keys) : QSet<QString>();
     keys->RefreshPosition();
+    if (keepSelection) {
+        m_selectAnchorSet = false;
+        selectByKeys(m_selectedRows.get(), dataSet, keys, selected);
+    }
     if (!keyFields.isEmpty())
         dataSet->Locate(keyFields, keyValue, {});
 }
