@@ -332,8 +332,11 @@ TEST_F(DbFrames, theSumOfAFloatColumnOverTheRowsTheGridShows)
             {"filtered", u"TOWN = 'Москва'"_s, u"0.0"_s, "town = 'Москва'", u": 150000,0"_s, {}},
             {"chosen", {}, {}, "id in (1, 3, 30)", u" в выбранных строках (3): 222000"_s,
                 {30, 1, 3}},
-            {"chosen, some filtered out", u"TOWN = 'Москва'"_s, {}, "id = 1",
-                u" в выбранных строках (1): 150000"_s, {30, 1, 3}},
+            // One row left chosen is no choice: the column's rows shown.
+            {"chosen, some filtered out", u"TOWN = 'Москва'"_s, {}, "town = 'Москва'",
+                u": 150000"_s, {30, 1, 3}},
+            {"chosen, two left", u"ID < 10"_s, {}, "id in (1, 3)",
+                u" в выбранных строках (2): 170000"_s, {30, 1, 3}},
         };
         auto *credit = dynamic_cast<TFloatField *>(list->FieldByName(u"CREDIT"_s));
         ASSERT_NE(credit, nullptr);
@@ -369,9 +372,10 @@ TEST_F(DbFrames, theSumOfAFloatColumnOverTheRowsTheGridShows)
             const std::string total
                 = watcher.query("select sum(credit) as total from counterparties where " + c.where)
                       .text(0, "total");
-            EXPECT_DOUBLE_EQ(TGridFrame::ColumnSum(credit,
-                                 c.chosen.isEmpty() ? nullptr : frame->DBGrid->SelectedRows()),
-                std::stod(total));
+            TKIVBookmarkList *chosen = frame->DBGrid->SelectedRows()->BookmarkCount() > 1
+                ? frame->DBGrid->SelectedRows()
+                : nullptr;
+            EXPECT_DOUBLE_EQ(TGridFrame::ColumnSum(credit, chosen), std::stod(total));
         }
         list->SetFiltered(false);
         form.reset();

@@ -1139,9 +1139,10 @@ void TGridFrame::SumColumnMIClick(TObject *)
     const std::optional<TSumFormat> format = sumFormatOf(field);
     if (!format || !field->DataSet() || !field->DataSet()->Active())
         return;
-    // With rows chosen, the clerk asks about those rows.
+    // With rows chosen, the clerk asks about those rows; the one row a plain click selects is
+    // no choice.
     TKIVBookmarkList *chosen
-        = DBGrid->Options().contains(dgMultiSelect) && DBGrid->SelectedRows()->BookmarkCount() > 0
+        = DBGrid->Options().contains(dgMultiSelect) && DBGrid->SelectedRows()->BookmarkCount() > 1
         ? DBGrid->SelectedRows()
         : nullptr;
     const double sum = ColumnSum(field, chosen);
