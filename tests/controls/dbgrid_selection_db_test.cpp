@@ -9,6 +9,8 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/tickcount.h"
 #include "platform/db/tfield.h"
+#include "platform/db/tparam.h"
+#include "platform/db/tparams.h"
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/ui/keyboard.h"
 
@@ -78,13 +80,14 @@ protected:
                 return i;
         return -1;
     }
-    void clickTitle(const QString &fieldName)
+    void clickTitle(const QString &fieldName, bool ctrl = false)
     {
         ticks.now = grid->BuildTime() + 1000;
         const TRect cell
             = grid->CellRect(grid->VecToLine(vectorOf(fieldName)), grid->RecToLine(-1));
         QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, cell.toQRect().center());
+        QTest::mouseClick(viewport, Qt::LeftButton, ctrl ? Qt::ControlModifier : Qt::NoModifier,
+            cell.toQRect().center());
     }
     int currentId() const { return list->FieldByName(u"ID"_s)->AsInteger(); }
     void select(std::initializer_list<int> ids)
@@ -134,6 +137,8 @@ TEST_F(DbGridSelection, TheChosenRowsStayChosenThroughSortsFiltersAndRereads)
         const char *name;
         std::function<void()> step;
         QList<int> expected;
+        // Before the rows are chosen.
+        std::function<void()> before = {};
     };
     const QList<int> chosen {3, 4, 5, 6, 10, 25};
     const Case cases[] = {
@@ -163,10 +168,32 @@ TEST_F(DbGridSelection, TheChosenRowsStayChosenThroughSortsFiltersAndRereads)
                 grid->KeyUp(key, {});
             },
             chosen},
+        {"Ctrl+clicks read the list again in the server's order",
+            [this] {
+                // By town (the rows' order), then by name before the town descending.
+                clickTitle(u"NAME"_s, true);
+                clickTitle(u"TOWN"_s, true);
+                const QString order = list->Params()->ParamByName(u"ORDER"_s)->AsString();
+                ASSERT_TRUE(order.startsWith(u" NAME"_s) && order.contains(u"TOWN DESC"_s))
+                    << order.toStdString();
+            },
+            chosen,
+            [this] {
+                // The sort the clicks before left in the list goes: the server sorts now.
+                list->SetIndexFieldNames(QString());
+                source->SetDataSet(nullptr);
+                list->Close();
+                list->Params()->ParamByName(u"ORDER"_s)->SetAsString(u" TOWN "_s);
+                list->Open();
+                source->SetDataSet(list);
+                QCoreApplication::processEvents();
+            }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         list->SetFiltered(false);
+        if (c.before)
+            c.before();
         grid->ClearGridSelection();
         select({3, 4, 5, 6, 10, 25});
         ASSERT_EQ(sorted(shownSelected()), chosen);

@@ -777,33 +777,37 @@ QString keyText(const Variant &key)
     return parts.join(QChar(0x1f));
 }
 
-// The keys of the selected rows: a re-read makes new bookmarks, so that the selection can only
-// come back by key. The caller holds the data set's controls.
-QSet<QString> selectedKeys(TKIVBookmarkList *rows, TDataSet *dataSet, IPrimaryKeyControl *keys)
+} // namespace
+
+QStringList TKIVCustomDBGrid::SelectedKeyTexts(IPrimaryKeyControl *keys)
 {
-    QSet<QString> texts;
-    for (int i = 0; i < rows->BookmarkCount(); ++i) {
-        const TBookmark bookmark = rows->BookmarkItem(i).toLatin1();
+    TDataSet *dataSet = m_dataLink.DataSet();
+    QStringList texts;
+    if (!dataSet || !dataSet->Active() || !Options().contains(dgMultiSelect)
+        || keys->GetKeyFieldNames().isEmpty())
+        return texts;
+    for (int i = 0; i < m_selectedRows->BookmarkCount(); ++i) {
+        const TBookmark bookmark = m_selectedRows->BookmarkItem(i).toLatin1();
         if (!dataSet->BookmarkValid(bookmark))
             continue;
         dataSet->GotoBookmark(bookmark);
-        texts.insert(keyText(keys->GetKeyValue()));
+        texts << keyText(keys->GetKeyValue());
     }
     return texts;
 }
 
-void selectByKeys(
-    TKIVBookmarkList *rows, TDataSet *dataSet, IPrimaryKeyControl *keys, const QSet<QString> &texts)
+void TKIVCustomDBGrid::SelectByKeyTexts(IPrimaryKeyControl *keys, const QStringList &texts)
 {
-    rows->ClearBookmarks();
-    if (texts.isEmpty() || !dataSet->Active())
+    TDataSet *dataSet = m_dataLink.DataSet();
+    if (texts.isEmpty() || !dataSet || !dataSet->Active() || !m_selectedRows->LinkActive())
         return;
+    m_selectedRows->ClearBookmarks();
+    m_selectAnchorSet = false;
+    const QSet<QString> chosen(texts.begin(), texts.end());
     for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
-        if (texts.contains(keyText(keys->GetKeyValue())))
-            rows->SetCurrentRowSelected(true);
+        if (chosen.contains(keyText(keys->GetKeyValue())))
+            m_selectedRows->SetCurrentRowSelected(true);
 }
-
-} // namespace
 
 void TKIVCustomDBGrid::RefreshKeepingRecord()
 {
@@ -823,15 +827,9 @@ void TKIVCustomDBGrid::RefreshKeepingRecord()
         dataSet->CheckBrowseMode();
     // The rows selected stay selected where they are still read, not the rows that come to
     // stand at their places.
-    const bool keepSelection = !keyFields.isEmpty() && dataSet->Active()
-        && Options().contains(dgMultiSelect) && m_selectedRows->BookmarkCount() > 0;
-    const QSet<QString> selected
-        = keepSelection ? selectedKeys(m_selectedRows.get(), dataSet, keys) : QSet<QString>();
+    const QStringList selected = SelectedKeyTexts(keys);
     keys->RefreshPosition();
-    if (keepSelection) {
-        m_selectAnchorSet = false;
-        selectByKeys(m_selectedRows.get(), dataSet, keys, selected);
-    }
+    SelectByKeyTexts(keys, selected);
     if (!keyFields.isEmpty())
         dataSet->Locate(keyFields, keyValue, {});
 }
