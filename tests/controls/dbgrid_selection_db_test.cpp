@@ -1,23 +1,14 @@
 // A clerk's selection of many rows in a list grid over the demo's counterparties: the rows chosen
 // stay chosen through a sort, a filter and a re-read, and the commands act on exactly them.
-#include "controls/controlsstartup.h"
 #include "controls/grids/kivdbgrid.h"
-#include "controls/grids/kivdbgrids.h"
-#include "data/demodbfixture.h"
-#include "data/forms/tkivdatasource.h"
-#include "data/trnfakes.h"
+#include "dbgrid_demo_testing.h"
 #include "platform/core/exceptions.h"
-#include "platform/core/tickcount.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tparam.h"
 #include "platform/db/tparams.h"
-#include "platform/forms/kernel/tcustomform.h"
 #include "platform/ui/keyboard.h"
 
-#include <QAbstractScrollArea>
-#include <QApplication>
-#include <QTest>
-
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -26,68 +17,20 @@ using namespace Qt::StringLiterals;
 
 constexpr Word kF9 = VK_F1 + 8;
 
-class FakeTicks : public TickSource
-{
-public:
-    quint64 ticks() override { return now; }
-    void sleep(quint32 milliseconds) override { now += milliseconds; }
-    quint64 now = 5'000'000;
-};
-
 // "контрагенты" of a private copy of the demo database in a multi-select grid of 800 × 400.
-class DbGridSelection : public datatest::DemoAliasTest
+class DbGridSelection : public dbgrid_testing::DbGridDemoTest
 {
 protected:
     void SetUp() override
     {
-        DemoAliasTest::SetUp();
+        DbGridDemoTest::SetUp();
         if (HasFatalFailure())
             return;
-        RegisterControlsClasses();
-        actions = std::make_shared<datatest::RecordingTrnActions>(&actionLog);
-        actions->manualSave = false;
-        RootEnv()->setService<IrTrnCtrl>(actions);
-        loadDemoLists();
-        form.reset(TCustomForm::CreateNew<TForm>(nullptr));
-        form->SetBounds(0, 0, 800, 400);
-        setTickSource(&ticks);
-        grid = TKIVDBGrid::Create(static_cast<TComponent *>(form.get()));
-        grid->SetBounds(0, 0, 800, 400);
-        grid->SetDefaultRowHeight(20);
-        grid->SetScrollBars(ssNone);
-        grid->SetParent(form.get());
         TKIVDBGridOptions options = grid->Options();
         options.set(dgMultiSelect, true);
         options.set(dgConfirmDelete, false);
         grid->SetOptions(options);
-        form->Show();
-        list = openProcList(u"Parties"_s, u"контрагенты"_s);
-        source = TKIVDataSource::Create(owner.get());
-        source->SetDataSet(list);
-        grid->SetDataSource(source);
-        QCoreApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        setTickSource(nullptr);
-        UnregisterControlsClasses();
-    }
-    int vectorOf(const QString &fieldName) const
-    {
-        for (int i = 0; i < grid->Vectors()->Count(); ++i)
-            if (grid->Vectors()->Items(i)->GetName().compare(fieldName, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    }
-    void clickTitle(const QString &fieldName, bool ctrl = false)
-    {
-        ticks.now = grid->BuildTime() + 1000;
-        const TRect cell
-            = grid->CellRect(grid->VecToLine(vectorOf(fieldName)), grid->RecToLine(-1));
-        QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
-        QTest::mouseClick(viewport, Qt::LeftButton, ctrl ? Qt::ControlModifier : Qt::NoModifier,
-            cell.toQRect().center());
+        bind(u"Parties"_s, u"контрагенты"_s);
     }
     int currentId() const { return list->FieldByName(u"ID"_s)->AsInteger(); }
     void select(std::initializer_list<int> ids)
@@ -118,14 +61,6 @@ protected:
             ids << currentId();
         return ids;
     }
-
-    QStringList actionLog;
-    std::shared_ptr<datatest::RecordingTrnActions> actions;
-    OwnedPtr<TForm> form;
-    FakeTicks ticks;
-    TKIVDBGrid *grid = nullptr;
-    TKIVZeosSPList *list = nullptr;
-    TKIVDataSource *source = nullptr;
 };
 
 // Each step changes the order or the rows shown; the selection must be the rows chosen that are
