@@ -1,7 +1,8 @@
 // The data-aware grid's clipboard and selection beside their yardsticks in the same run:
 // copying 100,000 records x 7 fields with titles beside a loop of the fields' DisplayText;
 // pasting 10,000 lines of 5 cells beside a loop of Append, field texts and Post; Ctrl+A over
-// 1,000,000 records beside a walk from First collecting bookmarks into a vector.
+// 1,000,000 records beside a walk from First collecting bookmarks into a vector; deleting the
+// chosen records beside a loop of Last and Delete.
 #include "controls/controlsstartup.h"
 #include "controls/grids/kivdbgrid.h"
 #include "dbgrid_testing.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
+#include <memory>
 #include <vector>
 
 namespace kiv {
@@ -195,12 +197,59 @@ void BM_SelectAllYardstick(benchmark::State &state)
     }
 }
 
+// Deleting every record chosen (Ctrl+A, then the selected-record list's deletion) beside a loop
+// of Last and Delete over the same records: a list of real size, 5,000 and 20,000.
+void BM_DeleteSelected(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto bench = std::make_unique<Bench>(2, int(state.range(0)));
+        TKIVDBGridOptions options = bench->grid->Options();
+        options.set(dgMultiSelect, true);
+        bench->grid->SetOptions(options);
+        Word key = 'A';
+        bench->grid->KeyDown(key, {ssCtrl});
+        state.ResumeTiming();
+        bench->grid->SelectedRows()->DeleteSelected();
+        benchmark::DoNotOptimize(bench->dataSet->RecordCount());
+        state.PauseTiming();
+        bench.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_DeleteSelectedYardstick(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto bench = std::make_unique<Bench>(2, int(state.range(0)));
+        state.ResumeTiming();
+        TDataSet *dataSet = bench->dataSet;
+        dataSet->DisableControls();
+        while (!dataSet->IsEmpty()) {
+            dataSet->Last();
+            dataSet->Delete();
+        }
+        dataSet->EnableControls();
+        benchmark::DoNotOptimize(dataSet->RecordCount());
+        state.PauseTiming();
+        bench.reset();
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(BM_CopyWithTitles)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CopyYardstick)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PasteLines)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PasteYardstick)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SelectAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SelectAllYardstick)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DeleteSelected)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(5000)->Arg(20000);
+BENCHMARK(BM_DeleteSelectedYardstick)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Arg(5000)
+    ->Arg(20000);
 
 } // namespace
 } // namespace kiv

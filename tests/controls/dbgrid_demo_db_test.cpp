@@ -8,6 +8,7 @@
 #include "data/descriptors/tpropdesc.h"
 #include "data/forms/tkivdatasource.h"
 #include "data/trnfakes.h"
+#include "dbgrid_demo_testing.h"
 #include "dbgrid_testing.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/tickcount.h"
@@ -33,52 +34,10 @@
 namespace kiv::dbgrid_demo_db_test {
 using namespace Qt::StringLiterals;
 
-class FakeTicks : public TickSource
-{
-public:
-    quint64 ticks() override { return now; }
-    void sleep(quint32 milliseconds) override { now += milliseconds; }
-    quint64 now = 5'000'000;
-};
-
 // "контрагенты" of a private copy of the demo database in a grid of 800 × 400.
-class DbDBGridDemo : public datatest::DemoAliasTest
+class DbDBGridDemo : public dbgrid_testing::DbGridDemoTest
 {
 protected:
-    void SetUp() override
-    {
-        DemoAliasTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        RegisterControlsClasses();
-        actions = std::make_shared<datatest::RecordingTrnActions>(&actionLog);
-        actions->manualSave = false;
-        RootEnv()->setService<IrTrnCtrl>(actions);
-        loadDemoLists();
-        form.reset(TCustomForm::CreateNew<TForm>(nullptr));
-        form->SetBounds(0, 0, 800, 400);
-        setTickSource(&ticks);
-        grid = TKIVDBGrid::Create(static_cast<TComponent *>(form.get()));
-        grid->SetBounds(0, 0, 800, 400);
-        grid->SetDefaultRowHeight(20);
-        grid->SetScrollBars(ssNone);
-        grid->SetParent(form.get());
-        form->Show();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        setTickSource(nullptr);
-        UnregisterControlsClasses();
-    }
-    void bind(const QString &name, const QString &listID)
-    {
-        list = openProcList(name, listID);
-        source = TKIVDataSource::Create(owner.get());
-        source->SetDataSet(list);
-        grid->SetDataSource(source);
-        QCoreApplication::processEvents();
-    }
     QStringList captions() const
     {
         QStringList names;
@@ -86,29 +45,8 @@ protected:
             names << grid->Vectors()->Items(i)->Title()->Caption();
         return names;
     }
-    int vectorOf(const QString &fieldName) const
-    {
-        for (int i = 0; i < grid->Vectors()->Count(); ++i)
-            if (grid->Vectors()->Items(i)->GetName().compare(fieldName, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    }
     TKIVDBVector *vector(int i) const { return dbgrid_testing::dbVector(grid, i); }
     QImage render() const { return dbgrid_testing::renderGrid(grid); }
-
-    QStringList actionLog;
-    std::shared_ptr<datatest::RecordingTrnActions> actions;
-    OwnedPtr<TForm> form;
-    // A title click well after the last build, with or without Ctrl.
-    void clickTitle(const QString &fieldName, bool ctrl = false)
-    {
-        ticks.now = grid->BuildTime() + 1000;
-        const TRect cell
-            = grid->CellRect(grid->VecToLine(vectorOf(fieldName)), grid->RecToLine(-1));
-        QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
-        QTest::mouseClick(viewport, Qt::LeftButton, ctrl ? Qt::ControlModifier : Qt::NoModifier,
-            cell.toQRect().center());
-    }
     // The list's ID values in its order, joined by ",".
     QString ids() const
     {
@@ -121,11 +59,6 @@ protected:
     {
         return vector(vectorOf(fieldName))->Title()->IndIndex();
     }
-
-    FakeTicks ticks;
-    TKIVDBGrid *grid = nullptr;
-    TKIVZeosSPList *list = nullptr;
-    TKIVDataSource *source = nullptr;
 };
 
 TEST_F(DbDBGridDemo, TheCounterpartiesShowTheirVisibleFieldsWithTheirCaptions)

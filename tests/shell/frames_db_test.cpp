@@ -320,15 +320,33 @@ TEST_F(DbFrames, theSumOfAFloatColumnOverTheRowsTheGridShows)
             QString displayFormat;
             std::string where;
             QString text;
+            // Rows chosen in a multi-select grid: the sum is theirs.
+            QList<int> chosen;
         } cases[] = {
-            {"everyRow", {}, {}, "true", u"5737000"_s},
-            {"formatted", {}, u",0.00"_s, "true", u"5\u00A0737\u00A0000,00"_s},
-            {"filtered", u"TOWN = 'Москва'"_s, u"0.0"_s, "town = 'Москва'", u"150000,0"_s},
+            {"everyRow", {}, {}, "true", u": 5737000"_s, {}},
+            {"formatted", {}, u",0.00"_s, "true", u": 5\u00A0737\u00A0000,00"_s, {}},
+            {"filtered", u"TOWN = 'Москва'"_s, u"0.0"_s, "town = 'Москва'", u": 150000,0"_s, {}},
+            {"chosen", {}, {}, "id in (1, 3, 30)", u" в выбранных строках (3): 222000"_s,
+                {30, 1, 3}},
+            // One row left chosen is no choice: the column's rows shown.
+            {"chosen, some filtered out", u"TOWN = 'Москва'"_s, {}, "town = 'Москва'",
+                u": 150000"_s, {30, 1, 3}},
+            {"chosen, two left", u"ID < 10"_s, {}, "id in (1, 3)",
+                u" в выбранных строках (2): 170000"_s, {30, 1, 3}},
         };
         auto *credit = dynamic_cast<TFloatField *>(list->FieldByName(u"CREDIT"_s));
         ASSERT_NE(credit, nullptr);
         for (const auto &c : cases) {
             SCOPED_TRACE(c.name);
+            TKIVDBGridOptions options = frame->DBGrid->Options();
+            options.set(dgMultiSelect, !c.chosen.isEmpty());
+            frame->DBGrid->SetOptions(options);
+            frame->DBGrid->SelectedRows()->ClearBookmarks();
+            list->SetFiltered(false);
+            for (int chosen : c.chosen) {
+                ASSERT_TRUE(list->Locate(u"ID"_s, chosen, {}));
+                frame->DBGrid->SelectedRows()->SetCurrentRowSelected(true);
+            }
             credit->SetDisplayFormat(c.displayFormat);
             list->SetFilter(c.filter);
             list->SetFiltered(!c.filter.isEmpty());
@@ -337,18 +355,23 @@ TEST_F(DbFrames, theSumOfAFloatColumnOverTheRowsTheGridShows)
             const TPoint point = cellOf(frame, u"CREDIT"_s);
             frame->PreparePopupAt(point.X, point.Y);
             ASSERT_TRUE(frame->SumColumnMI->Visible());
+            EXPECT_EQ(frame->MIMSAll->Visible(), !c.chosen.isEmpty());
+            EXPECT_EQ(frame->MIMSInv->Visible(), !c.chosen.isEmpty());
             const qsizetype before = presenter.requests.size();
             frame->SumColumnMI->Click();
             ASSERT_EQ(presenter.requests.size(), before + 1);
-            EXPECT_EQ(presenter.requests.last().text,
-                u"Сумма по столбцу \"Кредитный лимит\": "_s + c.text);
+            EXPECT_EQ(
+                presenter.requests.last().text, u"Сумма по столбцу \"Кредитный лимит\""_s + c.text);
             EXPECT_EQ(presenter.requests.last().caption, u"Сумма"_s);
             EXPECT_EQ(list->FieldByName(u"ID"_s)->AsInteger(), id) << "the current row stays";
             // The server's own total of the same rows.
             const std::string total
                 = watcher.query("select sum(credit) as total from counterparties where " + c.where)
                       .text(0, "total");
-            EXPECT_DOUBLE_EQ(TGridFrame::ColumnSum(credit), std::stod(total));
+            TKIVBookmarkList *chosen = frame->DBGrid->SelectedRows()->BookmarkCount() > 1
+                ? frame->DBGrid->SelectedRows()
+                : nullptr;
+            EXPECT_DOUBLE_EQ(TGridFrame::ColumnSum(credit, chosen), std::stod(total));
         }
         list->SetFiltered(false);
         form.reset();

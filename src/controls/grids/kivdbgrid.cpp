@@ -1604,6 +1604,8 @@ void TKIVCustomDBGrid::LinkActiveChanged(bool active)
 
 void TKIVCustomDBGrid::LinkDataSetChanged()
 {
+    if (m_selectedRows && m_selectedRows->LinkActive())
+        m_selectedRows->FollowOrder();
     if (!HandleAllocated())
         return;
     UpdateRowCount();

@@ -390,6 +390,10 @@ protected:
     void Loaded() override;
     // The class library's column widths are not the grid's to store.
     void DefineProperties(TFiler *filer) override;
+    // A re-read makes new bookmarks: the keys of the chosen rows are taken before it (none
+    // without a multi-row selection), and those rows the new read still holds are chosen again.
+    QStringList SelectedKeyTexts(IPrimaryKeyControl *keys);
+    void SelectByKeyTexts(IPrimaryKeyControl *keys, const QStringList &texts);
 
 private:
     void clearHintCache();

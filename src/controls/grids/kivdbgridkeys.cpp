@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -763,6 +764,51 @@ void TKIVCustomDBGrid::KeyUp(Word &key, TShiftState shift)
     RefreshKeepingRecord();
 }
 
+namespace {
+
+// A key value as one text, a compound key's parts apart.
+QString keyText(const Variant &key)
+{
+    if (!VarIsArray(key))
+        return VarToStr(key);
+    QStringList parts;
+    for (int i = VarArrayLowBound(key, 1); i <= VarArrayHighBound(key, 1); ++i)
+        parts << VarToStr(VarArrayGet(key, i));
+    return parts.join(QChar(0x1f));
+}
+
+} // namespace
+
+QStringList TKIVCustomDBGrid::SelectedKeyTexts(IPrimaryKeyControl *keys)
+{
+    TDataSet *dataSet = m_dataLink.DataSet();
+    QStringList texts;
+    if (!dataSet || !dataSet->Active() || !Options().contains(dgMultiSelect)
+        || keys->GetKeyFieldNames().isEmpty())
+        return texts;
+    for (int i = 0; i < m_selectedRows->BookmarkCount(); ++i) {
+        const TBookmark bookmark = m_selectedRows->BookmarkItem(i).toLatin1();
+        if (!dataSet->BookmarkValid(bookmark))
+            continue;
+        dataSet->GotoBookmark(bookmark);
+        texts << keyText(keys->GetKeyValue());
+    }
+    return texts;
+}
+
+void TKIVCustomDBGrid::SelectByKeyTexts(IPrimaryKeyControl *keys, const QStringList &texts)
+{
+    TDataSet *dataSet = m_dataLink.DataSet();
+    if (texts.isEmpty() || !dataSet || !dataSet->Active() || !m_selectedRows->LinkActive())
+        return;
+    m_selectedRows->ClearBookmarks();
+    m_selectAnchorSet = false;
+    const QSet<QString> chosen(texts.begin(), texts.end());
+    for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
+        if (chosen.contains(keyText(keys->GetKeyValue())))
+            m_selectedRows->SetCurrentRowSelected(true);
+}
+
 void TKIVCustomDBGrid::RefreshKeepingRecord()
 {
     TDataSet *dataSet = m_dataLink.DataSet();
@@ -779,7 +825,11 @@ void TKIVCustomDBGrid::RefreshKeepingRecord()
         keyValue = keys->GetKeyValue();
     if (dataSet->Active())
         dataSet->CheckBrowseMode();
+    // The rows selected stay selected where they are still read, not the rows that come to
+    // stand at their places.
+    const QStringList selected = SelectedKeyTexts(keys);
     keys->RefreshPosition();
+    SelectByKeyTexts(keys, selected);
     if (!keyFields.isEmpty())
         dataSet->Locate(keyFields, keyValue, {});
 }

@@ -417,8 +417,10 @@ void TKIVFlatDBGrid::DoTitleClick(TGridVector *vector)
                 sorted->SetSortFieldNames(QString());
                 order->SetValue(Variant(change.text));
                 keys->Apply();
+                const QStringList selected = SelectedKeyTexts(keys);
                 dataSet->Close();
                 dataSet->Open();
+                SelectByKeyTexts(keys, selected);
             } catch (...) {
                 // The list stays open in the order it had: a refused order must not empty it.
                 failure = std::current_exception();

@@ -5,6 +5,8 @@
 #include "platform/classes/classbuilder.h"
 #include "platform/classes/tmessage.h"
 
+#include <algorithm>
+
 namespace kiv {
 
 using namespace Qt::StringLiterals;
@@ -395,6 +397,23 @@ void TKIVBookmarkList::DeleteSelected()
         DeleteAtBookmark(m_list[index]);
         removeAt(index);
     }
+}
+
+bool TKIVBookmarkList::FollowOrder()
+{
+    const qsizetype before = m_list.size();
+    m_list.removeIf([this](const QString &bookmark) { return !BookmarkValid(bookmark); });
+    const auto less
+        = [this](const QString &a, const QString &b) { return CompareBookmarks(a, b) < 0; };
+    // The binary search needs the list in the data set's present order; a sort left it in the
+    // old one, so that selected rows read as unselected while deletion still took them.
+    const bool ordered = std::is_sorted(m_list.begin(), m_list.end(), less);
+    if (!ordered)
+        std::sort(m_list.begin(), m_list.end(), less);
+    if (ordered && m_list.size() == before)
+        return false;
+    ResetCache();
+    return true;
 }
 
 bool TKIVBookmarkList::RefreshBookmarks()

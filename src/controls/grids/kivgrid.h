@@ -145,6 +145,10 @@ public:
     QString BookmarkItem(int index) const;
     void DeleteSelected();
     bool RefreshBookmarks();
+    // After the data set changed its rows' order or which rows it shows (a sort, a filter, a
+    // re-read): bookmarks no longer valid go, the rest take the new order. Answers whether the
+    // list changed.
+    bool FollowOrder();
     void ResetCache();
 
 protected:

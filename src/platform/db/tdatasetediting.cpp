@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 namespace kiv {
 
@@ -258,7 +259,15 @@ void TDataSet::InternalDelete()
     m_store.writer(row).setStatus(usDeleted);
     m_store.markDeleted(row);
     m_order.erase(m_order.begin() + m_cursor);
-    invalidatePositions();
+    // Only the rows after the deleted one move up. Deleting chosen rows goes from the last to
+    // the first, each found by its bookmark: building all positions anew before each of them
+    // made that quadratic.
+    if (m_positionsValid) {
+        // positionOf's mark of a row without a place.
+        m_positions[row] = std::numeric_limits<std::uint32_t>::max();
+        for (std::size_t i = std::size_t(m_cursor); i < m_order.size(); ++i)
+            m_positions[m_order[i]] = std::uint32_t(i);
+    }
     setCursor(std::min(m_cursor, int(m_order.size()) - 1));
 }
 

@@ -143,6 +143,7 @@ private:
 
 constexpr char16_t kSumCaption[] = u"Сумма";
 constexpr char16_t kSumText[] = u"Сумма по столбцу \"%1\": %2";
+constexpr char16_t kSumChosenText[] = u"Сумма по столбцу \"%1\" в выбранных строках (%3): %2";
 constexpr char16_t kSetupCaption[] = u"Настройки таблицы";
 constexpr char16_t kSetupNotStored[]
     = u"Настройки таблицы не сохранены: для этого списка нет хранилища настроек пользователя. "
@@ -425,6 +426,12 @@ void TGridFrame::PreparePopupAt(int x, int y)
     for (TMenuItem *item : {PasteMI, PasteAllMI})
         if (item)
             item->SetEnabled(changes);
+    // The selection commands are shown where the grid selects several rows: the keys alone
+    // were hard to find.
+    const bool multi = DBGrid && DBGrid->Options().contains(dgMultiSelect);
+    for (TMenuItem *item : {MIMSAll, MIMSClear, MIMSInv})
+        if (item)
+            item->SetVisible(multi);
     buildShowItems();
 }
 
@@ -1103,7 +1110,7 @@ void TGridFrame::RefreshGridMIClick(TObject *)
         dataSet->Refresh();
 }
 
-double TGridFrame::ColumnSum(TField *field)
+double TGridFrame::ColumnSum(TField *field, TKIVBookmarkList *chosen)
 {
     TDataSet *dataSet = field ? field->DataSet() : nullptr;
     if (!dataSet || !dataSet->Active())
@@ -1113,9 +1120,22 @@ double TGridFrame::ColumnSum(TField *field)
     const IInterfacePtr guard = DisableControlsGuard(dataSet, true);
     const RowKeeper keeper(dataSet);
     long double sum = 0;
-    for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
+    const auto add = [&sum, field] {
         if (!field->IsNull())
             sum += field->AsFloat();
+    };
+    if (!chosen) {
+        for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
+            add();
+        return double(sum);
+    }
+    for (int i = 0; i < chosen->BookmarkCount(); ++i) {
+        const TBookmark bookmark = chosen->BookmarkItem(i).toLatin1();
+        if (dataSet->BookmarkValid(bookmark)) {
+            dataSet->GotoBookmark(bookmark);
+            add();
+        }
+    }
     return double(sum);
 }
 
@@ -1127,14 +1147,23 @@ void TGridFrame::SumColumnMIClick(TObject *)
     const std::optional<TSumFormat> format = sumFormatOf(field);
     if (!format || !field->DataSet() || !field->DataSet()->Active())
         return;
-    const double sum = ColumnSum(field);
+    // With rows chosen, the clerk asks about those rows; the one row a plain click selects is
+    // no choice.
+    TKIVBookmarkList *chosen
+        = DBGrid->Options().contains(dgMultiSelect) && DBGrid->SelectedRows()->BookmarkCount() > 1
+        ? DBGrid->SelectedRows()
+        : nullptr;
+    const double sum = ColumnSum(field, chosen);
     QString title = vector->Title() ? vector->Title()->Caption() : QString();
     if (title.isEmpty())
         title = DBGrid->GetFieldCaption(field);
     const QString text
         = FloatColumnText(sum, format->displayFormat, format->currency, format->precision);
-    LoggedMessageBox(QString::fromUtf16(kSumText).arg(TitleOnOneLine(title), text),
-        QString::fromUtf16(kSumCaption), MB_OK | MB_ICONINFORMATION);
+    const QString message = chosen
+        ? QString::fromUtf16(kSumChosenText)
+              .arg(TitleOnOneLine(title), text, QString::number(chosen->BookmarkCount()))
+        : QString::fromUtf16(kSumText).arg(TitleOnOneLine(title), text);
+    LoggedMessageBox(message, QString::fromUtf16(kSumCaption), MB_OK | MB_ICONINFORMATION);
 }
 
 void TGridFrame::DBGridDblClick(TObject *) { }

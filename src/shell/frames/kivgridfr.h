@@ -114,8 +114,9 @@ public:
     // The last column shown is never hidden.
     void HideFields(const QStringList &fields);
     void ShowFields(const QStringList &fields);
-    // The total of the field over the data set's rows (its filter applies); the row stays.
-    static double ColumnSum(TField *field);
+    // The total of the field over the data set's rows (its filter applies), or over the chosen
+    // rows alone when given; the row stays.
+    static double ColumnSum(TField *field, TKIVBookmarkList *chosen = nullptr);
     virtual void DBGridDblClick(TObject *sender);
     void DBGridDragOver(
         TObject *sender, TObject *source, int x, int y, TDragState state, bool &accept);

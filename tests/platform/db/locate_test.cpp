@@ -1,6 +1,8 @@
 // Locate, Lookup, bookmarks and the local sort.
 #include "dbtestfixture.h"
 
+#include <QMap>
+
 namespace kiv::dbtest {
 using namespace Qt::StringLiterals;
 namespace {
@@ -140,6 +142,49 @@ TEST_F(Positioning, BookmarksSurviveInsertsDeletesSortAndFilter)
     m_dataSet->Close();
     m_dataSet->Open();
     EXPECT_FALSE(m_dataSet->BookmarkValid(fourth)) << "a reopened set has new rows";
+}
+
+// Rows deleted one by one through their bookmarks, the positions known before each delete (as
+// the deletion of chosen rows finds them): every row left is found at its place and in order.
+TEST_F(Positioning, BookmarksFindTheirRowsAfterEachDelete)
+{
+    const struct
+    {
+        const char *name;
+        QList<int> deleted;
+    } cases[] = {
+        {"from the last to the first", {5, 4, 3, 2, 1}},
+        {"from the first", {1, 2, 3}},
+        {"inside, then the ends", {3, 2, 5, 1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dataSet->Close();
+        m_dataSet->Open();
+        QMap<int, TBookmark> marks;
+        for (m_dataSet->First(); !m_dataSet->Eof(); m_dataSet->Next())
+            marks[currentId()] = m_dataSet->GetBookmark();
+        for (int id : c.deleted) {
+            // Known positions before the delete, as a comparison leaves them.
+            EXPECT_EQ(m_dataSet->CompareBookmarks(marks.first(), marks.last()),
+                marks.size() > 1 ? -1 : 0);
+            m_dataSet->GotoBookmark(marks.take(id));
+            ASSERT_EQ(currentId(), id);
+            m_dataSet->Delete();
+            QList<int> left = marks.keys();
+            for (int i = 0; i < left.size(); ++i) {
+                const TBookmark mark = marks.value(left[i]);
+                ASSERT_TRUE(m_dataSet->BookmarkValid(mark)) << left[i];
+                if (i > 0) {
+                    EXPECT_EQ(m_dataSet->CompareBookmarks(marks.value(left[i - 1]), mark), -1)
+                        << left[i];
+                }
+                m_dataSet->GotoBookmark(mark);
+                EXPECT_EQ(currentId(), left[i]);
+                EXPECT_EQ(m_dataSet->RecNo(), i + 1) << left[i];
+            }
+        }
+    }
 }
 
 // Every way of building the row order again leaves out a deleted row and a cancelled insert, and
