@@ -355,8 +355,6 @@ TEST_F(DbFrames, theSumOfAFloatColumnOverTheRowsTheGridShows)
             const TPoint point = cellOf(frame, u"CREDIT"_s);
             frame->PreparePopupAt(point.X, point.Y);
             ASSERT_TRUE(frame->SumColumnMI->Visible());
-            EXPECT_EQ(frame->MIMSAll->Visible(), !c.chosen.isEmpty());
-            EXPECT_EQ(frame->MIMSInv->Visible(), !c.chosen.isEmpty());
             const qsizetype before = presenter.requests.size();
             frame->SumColumnMI->Click();
             ASSERT_EQ(presenter.requests.size(), before + 1);

@@ -426,12 +426,6 @@ void TGridFrame::PreparePopupAt(int x, int y)
     for (TMenuItem *item : {PasteMI, PasteAllMI})
         if (item)
             item->SetEnabled(changes);
-    // The selection commands are shown where the grid selects several rows: the keys alone
-    // were hard to find.
-    const bool multi = DBGrid && DBGrid->Options().contains(dgMultiSelect);
-    for (TMenuItem *item : {MIMSAll, MIMSClear, MIMSInv})
-        if (item)
-            item->SetVisible(multi);
     buildShowItems();
 }
 
