@@ -486,6 +486,67 @@ TEST_F(MainRoad, thePrivilegedUserMovesAFolderButNeverBelowItself)
     });
 }
 
+// The folder the user has just clicked is the one dragged most often. Its move reached neither
+// the server nor the tree: the frame wrote the tree's own data set, which the work window's tree
+// does not have. Every move now goes through the server; the tree shows the folder under its
+// new parent and keeps the selection on it.
+TEST_F(MainRoad, aMovedFolderReachesTheServerWhetherSelectedOrNot)
+{
+    extraArguments = {"ADM/adm2024"};
+    struct Move
+    {
+        const char *name;
+        int drag, drop;
+        bool selectDrag;
+    };
+    const Move moves[] {
+        {"the selected folder", 2, 6, true},
+        {"another folder", 1, 3, false},
+        {"the selected folder back up", 2, -1, true},
+    };
+    struct Seen
+    {
+        std::string parent;
+        bool underDrop = false;
+        bool selected = false;
+    };
+    std::vector<Seen> seen(std::size(moves));
+    const auto keyOf = [](TTreeNode *at) { return at ? DBTreeNodeKey(at).toInt() : 0; };
+    runLoggedIn([&](TBrowForm *) {
+        TClientFrame *frame = lastFrame();
+        ASSERT_NE(frame, nullptr);
+        QCoreApplication::processEvents();
+        for (std::size_t i = 0; i < std::size(moves); ++i) {
+            const Move &move = moves[i];
+            TTreeNode *drag = node(frame, move.drag);
+            TTreeNode *drop = node(frame, move.drop);
+            ASSERT_TRUE(drag && drop) << move.name;
+            if (move.selectDrag)
+                click(frame, drag);
+            else
+                click(frame, node(frame, -1));
+            const int selectedBefore = keyOf(frame->DBTreeView->Selected());
+            frame->SetDragDrop(drag, drop);
+            frame->TreeMoveMI->Click();
+            QCoreApplication::processEvents();
+            seen[i].parent = watcher
+                                 .query("select parentid::text as p from tree_nodes where id = "
+                                     + std::to_string(move.drag))
+                                 .text(0, "p");
+            TTreeNode *moved = node(frame, move.drag);
+            seen[i].underDrop = moved && moved->Parent() == node(frame, move.drop);
+            seen[i].selected = keyOf(frame->DBTreeView->Selected()) == selectedBefore;
+        }
+        EXPECT_EQ(shown(), QStringList {});
+    });
+    for (std::size_t i = 0; i < std::size(moves); ++i) {
+        SCOPED_TRACE(moves[i].name);
+        EXPECT_EQ(seen[i].parent, std::to_string(moves[i].drop));
+        EXPECT_TRUE(seen[i].underDrop) << "the tree shows the folder under its new parent";
+        EXPECT_TRUE(seen[i].selected) << "the selection stays where it was";
+    }
+}
+
 // A panel script that fails to load: the node change ends, the error is shown once, and the
 // program seeks its settings panel in one new work window (which the demo does not hold). The
 // tree of that window, sent to a node it cannot find, empties and reloads itself; its emptying

@@ -5,6 +5,8 @@
 #include "controls/kivdbtreelistview.h"
 #include "controls/kivdbtreeview.h"
 #include "data/datasets/kivdshelpers.h"
+#include "data/datasets/tkivzeosqlocation.h"
+#include "data/descriptors/tdblistdesc.h"
 #include "data/forms/tkivdatasource.h"
 #include "data/registry/tkivdesclist.h"
 #include "env/iapproots.h"
@@ -118,6 +120,16 @@ int nodeKeyInt(const TTreeNode *node)
 TDataSet *treeDataSet(TDBTreeView *tree)
 {
     return tree ? DataSetOf(tree->DataSource()) : nullptr;
+}
+
+// A stored list without a modify statement cannot save a row; the server moves the node instead.
+bool rowSaves(TDataSet *dataSet)
+{
+    auto *location = dynamic_cast<TKIVZeosQLocation *>(dataSet);
+    if (!location)
+        return dataSet != nullptr;
+    auto *list = dynamic_cast<TDBListDesc *>(location->GetListDesc());
+    return list && !list->ModifySQL().trimmed().isEmpty();
 }
 
 // The captions and images a node change sets: the frame's page, the main window, the frame's
@@ -945,7 +957,7 @@ void TCustomBrowFrame::moveNode(TTreeNode *drag, TTreeNode *drop)
     const int dropKey = kivcbfr::nodeKeyInt(drop);
     {
         const IInterfacePtr controls = DisableControlsGuard(dataSet, true);
-        if (DBTreeView && drag == DBTreeView->Selected() && dataSet) {
+        if (DBTreeView && drag == DBTreeView->Selected() && kivcbfr::rowSaves(dataSet)) {
             TField *parent = dataSet->FieldByName(u"PARENTID"_s);
             if (!parent->IsNull() && parent->AsInteger() == dropKey)
                 return;
