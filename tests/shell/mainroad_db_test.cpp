@@ -547,6 +547,77 @@ TEST_F(MainRoad, aMovedFolderReachesTheServerWhetherSelectedOrNot)
     }
 }
 
+// Another user deletes a folder after this tree read it; then it is dragged, or something is
+// dropped on it. The server's refusal named bare keys ("Узел 50 нельзя перенести в узел 6") and
+// the tree went on showing the folder. Now the user is told which folder is gone and the tree
+// no longer shows it; nothing moves.
+TEST_F(MainRoad, aMoveOfOrOntoAFolderAnotherUserDeletedSaysSoAndDropsIt)
+{
+    extraArguments = {"ADM/adm2024"};
+    ASSERT_TRUE(watcher
+                    .exec("insert into tree_nodes (id, parentid, sortorder, name, imageindex, "
+                          "selectedindex, textstyle, objlistid) values "
+                          "(50, -1, 50, 'Временная папка', 4, 4, 0, ''), "
+                          "(51, -1, 60, 'Черновики', 4, 4, 0, '')")
+                    .ok);
+    struct Move
+    {
+        const char *name;
+        int drag, drop, gone;
+        const char16_t *caption;
+    };
+    const Move moves[] {
+        {"the dragged folder is gone", 50, 6, 50, u"Временная папка"},
+        {"the folder dropped on is gone", 4, 51, 51, u"Черновики"},
+    };
+    struct Seen
+    {
+        bool thrown = false;
+        bool stillShown = true;
+        QStringList told;
+        std::string parent;
+    };
+    std::vector<Seen> seen(std::size(moves));
+    runLoggedIn([&](TBrowForm *) {
+        TClientFrame *frame = lastFrame();
+        ASSERT_NE(frame, nullptr);
+        QCoreApplication::processEvents();
+        frame->Perform(AMGotoObject, 4, 0);
+        for (std::size_t i = 0; i < std::size(moves); ++i) {
+            const Move &move = moves[i];
+            TTreeNode *drag = node(frame, move.drag);
+            TTreeNode *drop = node(frame, move.drop);
+            ASSERT_TRUE(drag && drop) << move.name;
+            ASSERT_TRUE(
+                watcher.exec("delete from tree_nodes where id = " + std::to_string(move.gone)).ok);
+            presenter.requests.clear();
+            frame->SetDragDrop(drag, drop);
+            try {
+                frame->TreeMoveMI->Click();
+            } catch (...) {
+                seen[i].thrown = true;
+            }
+            QCoreApplication::processEvents();
+            seen[i].told = shown();
+            seen[i].stillShown = node(frame, move.gone) != nullptr;
+            seen[i].parent = watcher
+                                 .query("select coalesce((select parentid::text from "
+                                        "tree_nodes where id = "
+                                     + std::to_string(move.drag) + "), 'нет') as p")
+                                 .text(0, "p");
+        }
+    });
+    const std::string parentsBefore[] {"нет", "3"};
+    for (std::size_t i = 0; i < std::size(moves); ++i) {
+        SCOPED_TRACE(moves[i].name);
+        EXPECT_FALSE(seen[i].thrown) << "the refusal is not passed on as the server said it";
+        EXPECT_EQ(seen[i].told,
+            QStringList {QString::fromUtf16(kNodeGone).arg(QString::fromUtf16(moves[i].caption))});
+        EXPECT_FALSE(seen[i].stillShown) << "the tree drops the folder that is gone";
+        EXPECT_EQ(seen[i].parent, parentsBefore[i]) << "nothing moved";
+    }
+}
+
 // A panel script that fails to load: the node change ends, the error is shown once, and the
 // program seeks its settings panel in one new work window (which the demo does not hold). The
 // tree of that window, sent to a node it cannot find, empties and reloads itself; its emptying

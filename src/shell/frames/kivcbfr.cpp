@@ -48,6 +48,8 @@
 #include <QCoreApplication>
 #include <QCursor>
 
+#include <exception>
+
 namespace kiv {
 
 using namespace Qt::StringLiterals;
@@ -976,8 +978,15 @@ void TCustomBrowFrame::moveNode(TTreeNode *drag, TTreeNode *drop)
             SetQuerySQL(TreeMoveItem, QString::fromUtf16(kivcbfr::kMoveItemSQL));
             SetParamValue(TreeMoveItem, u"DRAG"_s, dragKey, ftInteger);
             SetParamValue(TreeMoveItem, u"DROP"_s, dropKey, ftInteger);
-            const IInterfacePtr guard = AutoSaveTransaction(TreeMoveItem);
-            ExecQuerySQL(TreeMoveItem);
+            try {
+                const IInterfacePtr guard = AutoSaveTransaction(TreeMoveItem);
+                ExecQuerySQL(TreeMoveItem);
+            } catch (...) {
+                const std::exception_ptr refused = std::current_exception();
+                if (!movedNodeGone(drag, drop))
+                    std::rethrow_exception(refused);
+                return;
+            }
         }
     }
     if (drag->TreeView() == drop->TreeView()) {
@@ -987,6 +996,35 @@ void TCustomBrowFrame::moveNode(TTreeNode *drag, TTreeNode *drop)
             if (auto *tree = dynamic_cast<TDBTreeView *>(node->TreeView()))
                 tree->RefreshNode(DBTreeNodeKey(node), false);
     }
+}
+
+// A move the server refused because another user deleted one of the two folders: the tree
+// drops what is gone and the user is told so, instead of the server's text about keys.
+bool TCustomBrowFrame::movedNodeGone(TTreeNode *drag, TTreeNode *drop)
+{
+    auto *tree = dynamic_cast<TDBTreeView *>(drag->TreeView());
+    TTreeNode *gone = nullptr;
+    try {
+        for (TTreeNode *node : {drag, drop})
+            if (!gone && tree && !tree->NodeIdExists(DBTreeNodeKey(node)))
+                gone = node;
+    } catch (...) {
+        // The question failed as well: the refusal is the one to tell.
+        return false;
+    }
+    if (!gone)
+        return false;
+    const QString caption = gone->Text();
+    TTreeNode *parent = gone->Parent();
+    // The refresh frees nodes the drag remembered.
+    m_dragNode = m_dropNode = nullptr;
+    {
+        const kivcbfr::TreeHandlersOff handlersOff(tree);
+        if (parent)
+            tree->RefreshNode(DBTreeNodeKey(parent), true);
+    }
+    ShowAttention(QString::fromUtf16(kNodeGone).arg(caption));
+    return true;
 }
 
 void TCustomBrowFrame::TreeLinkMIClick(TObject *)
