@@ -547,6 +547,49 @@ TEST_F(MainRoad, aMovedFolderReachesTheServerWhetherSelectedOrNot)
     }
 }
 
+// The work window's tree rows name no base, so they cannot hold a shortcut. "Создать ярлык"
+// was offered after a drop anyway and answered "Поле 'BASEID' не найдено", the tree's row
+// left half added. The item is now shut where a shortcut has nowhere to go, and a call of it
+// changes nothing; "Переместить" stays open.
+TEST_F(MainRoad, aShortcutIsNotOfferedWhereTheTreesRowsCannotHoldOne)
+{
+    extraArguments = {"ADM/adm2024"};
+    const std::string nodesBefore
+        = watcher.query("select count(*) as n from tree_nodes").text(0, "n");
+    bool moveOpen = false;
+    bool linkOpen = true;
+    bool thrown = false;
+    bool browsing = false;
+    runLoggedIn([&](TBrowForm *) {
+        TClientFrame *frame = lastFrame();
+        ASSERT_NE(frame, nullptr);
+        QCoreApplication::processEvents();
+        TTreeNode *documents = node(frame, 3);
+        TTreeNode *empty = node(frame, 6);
+        ASSERT_TRUE(documents && empty);
+        click(frame, documents);
+        frame->SetDragDrop(documents, empty);
+        frame->TreeDragDropMenu->OnPopup(frame->TreeDragDropMenu);
+        moveOpen = frame->TreeMoveMI->Enabled();
+        linkOpen = frame->TreeLinkMI->Enabled();
+        frame->SetDragDrop(documents, empty);
+        try {
+            frame->TreeLinkMIClick(frame->TreeLinkMI);
+        } catch (...) {
+            thrown = true;
+        }
+        TDataSet *rows = frame->DBTreeView->DataSource()
+            ? frame->DBTreeView->DataSource()->DataSet()
+            : nullptr;
+        browsing = !rows || rows->State() == dsBrowse;
+    });
+    EXPECT_TRUE(moveOpen);
+    EXPECT_FALSE(linkOpen);
+    EXPECT_FALSE(thrown);
+    EXPECT_TRUE(browsing) << "no row is left half added";
+    EXPECT_EQ(watcher.query("select count(*) as n from tree_nodes").text(0, "n"), nodesBefore);
+}
+
 // Another user deletes a folder after this tree read it; then it is dragged, or something is
 // dropped on it. The server's refusal named bare keys ("Узел 50 нельзя перенести в узел 6") and
 // the tree went on showing the folder. Now the user is told which folder is gone and the tree

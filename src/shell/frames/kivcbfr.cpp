@@ -124,6 +124,15 @@ TDataSet *treeDataSet(TDBTreeView *tree)
     return tree ? DataSetOf(tree->DataSource()) : nullptr;
 }
 
+// The rows a shortcut to a node goes into: the drop node's tree's own, when they name a base.
+TDataSet *linkDataSet(TTreeNode *drop)
+{
+    TDataSet *dataSet = drop ? treeDataSet(dynamic_cast<TDBTreeView *>(drop->TreeView())) : nullptr;
+    if (!dataSet || !dataSet->FindField(u"BASEID"_s) || !dataSet->FindField(u"PARENTID"_s))
+        return nullptr;
+    return dataSet;
+}
+
 // A stored list without a modify statement cannot save a row; the server moves the node instead.
 bool rowSaves(TDataSet *dataSet)
 {
@@ -916,6 +925,8 @@ void TCustomBrowFrame::TreeDragDropMenuPopup(TObject *)
         item->SetEnabled(m_dropped);
         item->SetVisible(privileged);
     }
+    if (TreeLinkMI && m_dropped && !kivcbfr::linkDataSet(m_dropNode))
+        TreeLinkMI->SetEnabled(false);
     m_contextNode = DBTreeView ? DBTreeView->ContextNode() : nullptr;
     if (!m_contextNode && DBTreeView)
         m_contextNode = DBTreeView->Selected();
@@ -1032,8 +1043,8 @@ void TCustomBrowFrame::TreeLinkMIClick(TObject *)
     if (!m_dragNode || !m_dropNode)
         return;
     auto *tree = dynamic_cast<TDBTreeView *>(m_dropNode->TreeView());
-    TDataSet *dataSet = kivcbfr::treeDataSet(tree);
-    if (!dataSet)
+    TDataSet *dataSet = kivcbfr::linkDataSet(m_dropNode);
+    if (!tree || !dataSet)
         return;
     const int dragKey = kivcbfr::nodeKeyInt(m_dragNode);
     const Variant dropKey = DBTreeNodeKey(m_dropNode);
