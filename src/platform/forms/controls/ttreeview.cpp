@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QTreeWidget>
@@ -60,6 +61,16 @@ protected:
         takingFocus = true;
         QTreeWidget::focusInEvent(event);
         takingFocus = false;
+    }
+    // A right press selects nothing by itself: the control selects when it is set to
+    // (RightClickSelect); its pop-up menu and a right-button drag name their node otherwise.
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::RightButton) {
+            event->accept();
+            return;
+        }
+        QTreeWidget::mousePressEvent(event);
     }
 };
 
