@@ -609,6 +609,34 @@ TEST_F(TreeView, aSelectedNodeShowsItsSelectedImageUntintedBesideTheHighlight)
     EXPECT_EQ(kiv::countColour(image, beforeText, highlight, 0), 0);
 }
 
+// Regression: the node a drag would drop on was remembered but drawn as any other, so the user
+// dragging a folder saw no sign of where it would go. It is highlighted as a selected node is,
+// and plain again once the drag leaves it.
+TEST_F(TreeView, theDropTargetIsHighlightedWhileItIsOne)
+{
+    show();
+    TTreeNode *b = node(u"B"_s);
+    TTreeNode *c = node(u"C"_s);
+    m_tree->SetSelected(b);
+    const QRgb highlight
+        = widget()
+              ->palette()
+              .color(widget()->isActiveWindow() ? QPalette::Active : QPalette::Inactive,
+                  QPalette::Highlight)
+              .rgb();
+    const auto lit = [&](TTreeNode *n) {
+        QCoreApplication::processEvents();
+        const QImage image = widget()->viewport()->grab().toImage();
+        return kiv::countColour(image, viewportRect(n), highlight, 0) > 0;
+    };
+    EXPECT_FALSE(lit(c));
+    m_tree->SetDropTarget(c);
+    EXPECT_TRUE(lit(c)) << "the drop target";
+    EXPECT_TRUE(lit(b)) << "the selection stays";
+    m_tree->SetDropTarget(nullptr);
+    EXPECT_FALSE(lit(c));
+}
+
 TEST_F(TreeView, theStockModelStaysConsistentThroughAddsDeletesMovesAndClear)
 {
     show();

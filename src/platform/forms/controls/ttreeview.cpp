@@ -378,6 +378,8 @@ void TCustomTreeView::Collapse(TTreeNode *node)
 
 void TCustomTreeView::Delete(TTreeNode *node)
 {
+    if (node == m_dropTarget)
+        m_dropTarget = nullptr;
     OnDeletion(this, node);
 }
 
@@ -556,7 +558,20 @@ void TCustomTreeView::drawNode(
             OnCustomDrawItem(this, node, state, defaultDraw);
         };
     }
-    DrawCustomItem(this, m_canvas.get(), painter, option, handler);
+    // Where a drag would drop shows as a selected node does.
+    QStyleOptionViewItem shown = option;
+    if (node && node == m_dropTarget)
+        shown.state |= QStyle::State_Selected;
+    DrawCustomItem(this, m_canvas.get(), painter, shown, handler);
+}
+
+void TCustomTreeView::SetDropTarget(TTreeNode *node)
+{
+    if (node == m_dropTarget)
+        return;
+    m_dropTarget = node;
+    if (QTreeWidget *tree = treeWidget())
+        tree->viewport()->update();
 }
 
 // The widget
