@@ -43,6 +43,17 @@ protected:
         item(popup->Items(), u"Copy"_s, u"Копировать"_s);
         return popup;
     }
+    // "Panel1" on the shown form, with the pop-up menu.
+    TPanel *shownPanelWith(TPopupMenu *popup)
+    {
+        TPanel *panel = TPanel::Create(m_form.get());
+        panel->SetName(u"Panel1"_s);
+        panel->SetParent(m_form.get());
+        panel->SetBounds(10, 10, 100, 50);
+        panel->SetPopupMenu(popup);
+        m_form->Show();
+        return panel;
+    }
 };
 
 TEST_F(Menus, captionsKeepMnemonicsAmpersandsAndSeparators)
@@ -137,12 +148,7 @@ TEST_F(Menus, aClonedItemRunsTheOriginalsHandler)
 TEST_F(Menus, aContextMenuRequestOpensTheControlsPopupMenu)
 {
     TPopupMenu *popup = copyPopup();
-    TPanel *panel = TPanel::Create(m_form.get());
-    panel->SetName(u"Panel1"_s);
-    panel->SetParent(m_form.get());
-    panel->SetBounds(10, 10, 100, 50);
-    panel->SetPopupMenu(popup);
-    m_form->Show();
+    TPanel *panel = shownPanelWith(popup);
     QWidget *widget = panel->Handle();
     QContextMenuEvent request(
         QContextMenuEvent::Mouse, QPoint(5, 5), widget->mapToGlobal(QPoint(5, 5)));
@@ -171,12 +177,7 @@ TEST_F(Menus, aContextMenuRequestOpensTheControlsPopupMenu)
 TEST_F(Menus, aRightPressOpensTheMenuOnReleaseUnlessADragBegan)
 {
     TPopupMenu *popup = copyPopup();
-    TPanel *panel = TPanel::Create(m_form.get());
-    panel->SetName(u"Panel1"_s);
-    panel->SetParent(m_form.get());
-    panel->SetBounds(10, 10, 100, 50);
-    panel->SetPopupMenu(popup);
-    m_form->Show();
+    TPanel *panel = shownPanelWith(popup);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_form->Handle()));
     // Through the window, as the platform delivers a press: Qt asks for the menu there.
     QWindow *window = m_form->Handle()->windowHandle();

@@ -188,6 +188,13 @@ protected:
         return lines;
     }
     QRect viewportRect(TTreeNode *n) const { return widget()->visualItemRect(n->item()); }
+    // The highlight of the window's state, active or not.
+    QRgb highlightColour() const
+    {
+        const QPalette::ColorGroup group
+            = widget()->isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+        return widget()->palette().color(group, QPalette::Highlight).rgb();
+    }
 
     OwnedPtr<TTreeForm> m_form;
     TTreeView *m_tree = nullptr;
@@ -582,13 +589,7 @@ TEST_F(TreeView, aSelectedNodeShowsItsSelectedImageUntintedBesideTheHighlight)
         const QImage image = widget()->viewport()->grab().toImage();
         return kiv::countColour(image, viewportRect(n), wanted, 0);
     };
-    // The highlight of the window's state, active or not.
-    const QRgb highlight
-        = widget()
-              ->palette()
-              .color(widget()->isActiveWindow() ? QPalette::Active : QPalette::Inactive,
-                  QPalette::Highlight)
-              .rgb();
+    const QRgb highlight = highlightColour();
     for (TTreeNode *selected : {b, c}) {
         SCOPED_TRACE(selected->Text().toStdString());
         m_tree->SetSelected(selected);
@@ -618,12 +619,7 @@ TEST_F(TreeView, theDropTargetIsHighlightedWhileItIsOne)
     TTreeNode *b = node(u"B"_s);
     TTreeNode *c = node(u"C"_s);
     m_tree->SetSelected(b);
-    const QRgb highlight
-        = widget()
-              ->palette()
-              .color(widget()->isActiveWindow() ? QPalette::Active : QPalette::Inactive,
-                  QPalette::Highlight)
-              .rgb();
+    const QRgb highlight = highlightColour();
     const auto lit = [&](TTreeNode *n) {
         QCoreApplication::processEvents();
         const QImage image = widget()->viewport()->grab().toImage();
