@@ -440,6 +440,47 @@ TEST_F(DataTreeTest, ARightPressRemembersTheContextNodeUntilItGoes)
     EXPECT_EQ(tree->ContextNode(), nullptr);
 }
 
+// Regression: Qt's view selected the node under a right press whatever the tree said, so a
+// right-button drag, or the pop-up menu of another node, opened that node first. Only a tree
+// that selects on a right click does so now; the left button selects as before.
+TEST_F(DataTreeTest, ARightPressSelectsOnlyWhereTheTreeSelectsOnRightClick)
+{
+    tree->SetAutoCollapsed(false);
+    load();
+    node(10)->Expand(false);
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Handle()));
+    QWidget *viewport = tree->treeWidget()->viewport();
+    const auto centre = [&](TTreeNode *at) {
+        const TRect rect = at->DisplayRect(true);
+        return viewport->mapFrom(
+            tree->treeWidget(), QPoint((rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2));
+    };
+    const struct
+    {
+        const char *name;
+        Qt::MouseButton button;
+        bool rightClickSelect;
+        bool selects;
+    } cases[] = {
+        {"right, not selecting", Qt::RightButton, false, false},
+        {"right, selecting", Qt::RightButton, true, true},
+        {"left", Qt::LeftButton, false, true},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        tree->SetSelected(node(10));
+        tree->SetRightClickSelect(row.rightClickSelect);
+        TTreeNode *target = node(12);
+        QTest::mousePress(viewport, row.button, {}, centre(target));
+        QTest::mouseRelease(viewport, row.button, {}, centre(target));
+        EXPECT_EQ(tree->Selected(), row.selects ? target : node(10));
+        if (row.button == Qt::RightButton) {
+            EXPECT_EQ(tree->ContextNode(), target) << "the menu's node all the same";
+        }
+    }
+}
+
 } // namespace
 } // namespace kiv::dbtreetest
 

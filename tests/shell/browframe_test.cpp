@@ -689,7 +689,8 @@ TEST_F(BrowFrame, theMenuOpensByItsRules)
     EXPECT_EQ(open(), std::pair(false, true));
     f->SetDragDrop(node(f, 2), node(f, 1));
     EXPECT_EQ(open(), std::pair(true, true));
-    EXPECT_EQ(f->TreeLinkMI->Enabled(), true);
+    // This tree has no rows of its own to hold a shortcut: the item stays shut.
+    EXPECT_EQ(f->TreeLinkMI->Enabled(), false);
     // The drop is used once: the next opening has none.
     EXPECT_EQ(open(), std::pair(false, true));
     EXPECT_FALSE(f->FindComponent(u"DelStartMenuMI"_s) == nullptr);

@@ -486,6 +486,181 @@ TEST_F(MainRoad, thePrivilegedUserMovesAFolderButNeverBelowItself)
     });
 }
 
+// The folder the user has just clicked is the one dragged most often. Its move reached neither
+// the server nor the tree: the frame wrote the tree's own data set, which the work window's tree
+// does not have. Every move now goes through the server; the tree shows the folder under its
+// new parent and keeps the selection on it.
+TEST_F(MainRoad, aMovedFolderReachesTheServerWhetherSelectedOrNot)
+{
+    extraArguments = {"ADM/adm2024"};
+    struct Move
+    {
+        const char *name;
+        int drag, drop;
+        bool selectDrag;
+    };
+    const Move moves[] {
+        {"the selected folder", 2, 6, true},
+        {"another folder", 1, 3, false},
+        {"the selected folder back up", 2, -1, true},
+    };
+    struct Seen
+    {
+        std::string parent;
+        bool underDrop = false;
+        bool selected = false;
+    };
+    std::vector<Seen> seen(std::size(moves));
+    const auto keyOf = [](TTreeNode *at) { return at ? DBTreeNodeKey(at).toInt() : 0; };
+    runLoggedIn([&](TBrowForm *) {
+        TClientFrame *frame = lastFrame();
+        ASSERT_NE(frame, nullptr);
+        QCoreApplication::processEvents();
+        for (std::size_t i = 0; i < std::size(moves); ++i) {
+            const Move &move = moves[i];
+            TTreeNode *drag = node(frame, move.drag);
+            TTreeNode *drop = node(frame, move.drop);
+            ASSERT_TRUE(drag && drop) << move.name;
+            if (move.selectDrag)
+                click(frame, drag);
+            else
+                click(frame, node(frame, -1));
+            const int selectedBefore = keyOf(frame->DBTreeView->Selected());
+            frame->SetDragDrop(drag, drop);
+            frame->TreeMoveMI->Click();
+            QCoreApplication::processEvents();
+            seen[i].parent = watcher
+                                 .query("select parentid::text as p from tree_nodes where id = "
+                                     + std::to_string(move.drag))
+                                 .text(0, "p");
+            TTreeNode *moved = node(frame, move.drag);
+            seen[i].underDrop = moved && moved->Parent() == node(frame, move.drop);
+            seen[i].selected = keyOf(frame->DBTreeView->Selected()) == selectedBefore;
+        }
+        EXPECT_EQ(shown(), QStringList {});
+    });
+    for (std::size_t i = 0; i < std::size(moves); ++i) {
+        SCOPED_TRACE(moves[i].name);
+        EXPECT_EQ(seen[i].parent, std::to_string(moves[i].drop));
+        EXPECT_TRUE(seen[i].underDrop) << "the tree shows the folder under its new parent";
+        EXPECT_TRUE(seen[i].selected) << "the selection stays where it was";
+    }
+}
+
+// The work window's tree rows name no base, so they cannot hold a shortcut. "Создать ярлык"
+// was offered after a drop anyway and answered "Поле 'BASEID' не найдено", the tree's row
+// left half added. The item is now shut where a shortcut has nowhere to go, and a call of it
+// changes nothing; "Переместить" stays open.
+TEST_F(MainRoad, aShortcutIsNotOfferedWhereTheTreesRowsCannotHoldOne)
+{
+    extraArguments = {"ADM/adm2024"};
+    const std::string nodesBefore
+        = watcher.query("select count(*) as n from tree_nodes").text(0, "n");
+    bool moveOpen = false;
+    bool linkOpen = true;
+    bool thrown = false;
+    bool browsing = false;
+    runLoggedIn([&](TBrowForm *) {
+        TClientFrame *frame = lastFrame();
+        ASSERT_NE(frame, nullptr);
+        QCoreApplication::processEvents();
+        TTreeNode *documents = node(frame, 3);
+        TTreeNode *empty = node(frame, 6);
+        ASSERT_TRUE(documents && empty);
+        click(frame, documents);
+        frame->SetDragDrop(documents, empty);
+        frame->TreeDragDropMenu->OnPopup(frame->TreeDragDropMenu);
+        moveOpen = frame->TreeMoveMI->Enabled();
+        linkOpen = frame->TreeLinkMI->Enabled();
+        frame->SetDragDrop(documents, empty);
+        try {
+            frame->TreeLinkMIClick(frame->TreeLinkMI);
+        } catch (...) {
+            thrown = true;
+        }
+        TDataSet *rows = frame->DBTreeView->DataSource()
+            ? frame->DBTreeView->DataSource()->DataSet()
+            : nullptr;
+        browsing = !rows || rows->State() == dsBrowse;
+    });
+    EXPECT_TRUE(moveOpen);
+    EXPECT_FALSE(linkOpen);
+    EXPECT_FALSE(thrown);
+    EXPECT_TRUE(browsing) << "no row is left half added";
+    EXPECT_EQ(watcher.query("select count(*) as n from tree_nodes").text(0, "n"), nodesBefore);
+}
+
+// Another user deletes a folder after this tree read it; then it is dragged, or something is
+// dropped on it. The server's refusal named bare keys ("Узел 50 нельзя перенести в узел 6") and
+// the tree went on showing the folder. Now the user is told which folder is gone and the tree
+// no longer shows it; nothing moves.
+TEST_F(MainRoad, aMoveOfOrOntoAFolderAnotherUserDeletedSaysSoAndDropsIt)
+{
+    extraArguments = {"ADM/adm2024"};
+    ASSERT_TRUE(watcher
+                    .exec("insert into tree_nodes (id, parentid, sortorder, name, imageindex, "
+                          "selectedindex, textstyle, objlistid) values "
+                          "(50, -1, 50, 'Временная папка', 4, 4, 0, ''), "
+                          "(51, -1, 60, 'Черновики', 4, 4, 0, '')")
+                    .ok);
+    struct Move
+    {
+        const char *name;
+        int drag, drop, gone;
+        const char16_t *caption;
+    };
+    const Move moves[] {
+        {"the dragged folder is gone", 50, 6, 50, u"Временная папка"},
+        {"the folder dropped on is gone", 4, 51, 51, u"Черновики"},
+    };
+    struct Seen
+    {
+        bool thrown = false;
+        bool stillShown = true;
+        QStringList told;
+        std::string parent;
+    };
+    std::vector<Seen> seen(std::size(moves));
+    runLoggedIn([&](TBrowForm *) {
+        TClientFrame *frame = lastFrame();
+        ASSERT_NE(frame, nullptr);
+        QCoreApplication::processEvents();
+        frame->Perform(AMGotoObject, 4, 0);
+        for (std::size_t i = 0; i < std::size(moves); ++i) {
+            const Move &move = moves[i];
+            TTreeNode *drag = node(frame, move.drag);
+            TTreeNode *drop = node(frame, move.drop);
+            ASSERT_TRUE(drag && drop) << move.name;
+            ASSERT_TRUE(
+                watcher.exec("delete from tree_nodes where id = " + std::to_string(move.gone)).ok);
+            presenter.requests.clear();
+            frame->SetDragDrop(drag, drop);
+            try {
+                frame->TreeMoveMI->Click();
+            } catch (...) {
+                seen[i].thrown = true;
+            }
+            QCoreApplication::processEvents();
+            seen[i].told = shown();
+            seen[i].stillShown = node(frame, move.gone) != nullptr;
+            seen[i].parent = watcher
+                                 .query("select coalesce((select parentid::text from "
+                                        "tree_nodes where id = "
+                                     + std::to_string(move.drag) + "), 'нет') as p")
+                                 .text(0, "p");
+        }
+    });
+    const std::string parentsBefore[] {"нет", "3"};
+    for (std::size_t i = 0; i < std::size(moves); ++i) {
+        SCOPED_TRACE(moves[i].name);
+        EXPECT_FALSE(seen[i].thrown) << "the refusal is not passed on as the server said it";
+        EXPECT_EQ(seen[i].told,
+            QStringList {QString::fromUtf16(kNodeGone).arg(QString::fromUtf16(moves[i].caption))});
+        EXPECT_FALSE(seen[i].stillShown) << "the tree drops the folder that is gone";
+        EXPECT_EQ(seen[i].parent, parentsBefore[i]) << "nothing moved";
+    }
+}
+
 // A panel script that fails to load: the node change ends, the error is shown once, and the
 // program seeks its settings panel in one new work window (which the demo does not hold). The
 // tree of that window, sent to a node it cannot find, empties and reloads itself; its emptying

@@ -5,6 +5,8 @@
 #include "controls/kivdbtreelistview.h"
 #include "controls/kivdbtreeview.h"
 #include "data/datasets/kivdshelpers.h"
+#include "data/datasets/tkivzeosqlocation.h"
+#include "data/descriptors/tdblistdesc.h"
 #include "data/forms/tkivdatasource.h"
 #include "data/registry/tkivdesclist.h"
 #include "env/iapproots.h"
@@ -45,6 +47,8 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+
+#include <exception>
 
 namespace kiv {
 
@@ -118,6 +122,25 @@ int nodeKeyInt(const TTreeNode *node)
 TDataSet *treeDataSet(TDBTreeView *tree)
 {
     return tree ? DataSetOf(tree->DataSource()) : nullptr;
+}
+
+// The rows a shortcut to a node goes into: the drop node's tree's own, when they name a base.
+TDataSet *linkDataSet(TTreeNode *drop)
+{
+    TDataSet *dataSet = drop ? treeDataSet(dynamic_cast<TDBTreeView *>(drop->TreeView())) : nullptr;
+    if (!dataSet || !dataSet->FindField(u"BASEID"_s) || !dataSet->FindField(u"PARENTID"_s))
+        return nullptr;
+    return dataSet;
+}
+
+// A stored list without a modify statement cannot save a row; the server moves the node instead.
+bool rowSaves(TDataSet *dataSet)
+{
+    auto *location = dynamic_cast<TKIVZeosQLocation *>(dataSet);
+    if (!location)
+        return dataSet != nullptr;
+    auto *list = dynamic_cast<TDBListDesc *>(location->GetListDesc());
+    return list && !list->ModifySQL().trimmed().isEmpty();
 }
 
 // The captions and images a node change sets: the frame's page, the main window, the frame's
@@ -902,6 +925,8 @@ void TCustomBrowFrame::TreeDragDropMenuPopup(TObject *)
         item->SetEnabled(m_dropped);
         item->SetVisible(privileged);
     }
+    if (TreeLinkMI && m_dropped && !kivcbfr::linkDataSet(m_dropNode))
+        TreeLinkMI->SetEnabled(false);
     m_contextNode = DBTreeView ? DBTreeView->ContextNode() : nullptr;
     if (!m_contextNode && DBTreeView)
         m_contextNode = DBTreeView->Selected();
@@ -945,7 +970,7 @@ void TCustomBrowFrame::moveNode(TTreeNode *drag, TTreeNode *drop)
     const int dropKey = kivcbfr::nodeKeyInt(drop);
     {
         const IInterfacePtr controls = DisableControlsGuard(dataSet, true);
-        if (DBTreeView && drag == DBTreeView->Selected() && dataSet) {
+        if (DBTreeView && drag == DBTreeView->Selected() && kivcbfr::rowSaves(dataSet)) {
             TField *parent = dataSet->FieldByName(u"PARENTID"_s);
             if (!parent->IsNull() && parent->AsInteger() == dropKey)
                 return;
@@ -964,8 +989,15 @@ void TCustomBrowFrame::moveNode(TTreeNode *drag, TTreeNode *drop)
             SetQuerySQL(TreeMoveItem, QString::fromUtf16(kivcbfr::kMoveItemSQL));
             SetParamValue(TreeMoveItem, u"DRAG"_s, dragKey, ftInteger);
             SetParamValue(TreeMoveItem, u"DROP"_s, dropKey, ftInteger);
-            const IInterfacePtr guard = AutoSaveTransaction(TreeMoveItem);
-            ExecQuerySQL(TreeMoveItem);
+            try {
+                const IInterfacePtr guard = AutoSaveTransaction(TreeMoveItem);
+                ExecQuerySQL(TreeMoveItem);
+            } catch (...) {
+                const std::exception_ptr refused = std::current_exception();
+                if (!movedNodeGone(drag, drop))
+                    std::rethrow_exception(refused);
+                return;
+            }
         }
     }
     if (drag->TreeView() == drop->TreeView()) {
@@ -977,13 +1009,42 @@ void TCustomBrowFrame::moveNode(TTreeNode *drag, TTreeNode *drop)
     }
 }
 
+// A move the server refused because another user deleted one of the two folders: the tree
+// drops what is gone and the user is told so, instead of the server's text about keys.
+bool TCustomBrowFrame::movedNodeGone(TTreeNode *drag, TTreeNode *drop)
+{
+    auto *tree = dynamic_cast<TDBTreeView *>(drag->TreeView());
+    TTreeNode *gone = nullptr;
+    try {
+        for (TTreeNode *node : {drag, drop})
+            if (!gone && tree && !tree->NodeIdExists(DBTreeNodeKey(node)))
+                gone = node;
+    } catch (...) {
+        // The question failed as well: the refusal is the one to tell.
+        return false;
+    }
+    if (!gone)
+        return false;
+    const QString caption = gone->Text();
+    TTreeNode *parent = gone->Parent();
+    // The refresh frees nodes the drag remembered.
+    m_dragNode = m_dropNode = nullptr;
+    {
+        const kivcbfr::TreeHandlersOff handlersOff(tree);
+        if (parent)
+            tree->RefreshNode(DBTreeNodeKey(parent), true);
+    }
+    ShowAttention(QString::fromUtf16(kNodeGone).arg(caption));
+    return true;
+}
+
 void TCustomBrowFrame::TreeLinkMIClick(TObject *)
 {
     if (!m_dragNode || !m_dropNode)
         return;
     auto *tree = dynamic_cast<TDBTreeView *>(m_dropNode->TreeView());
-    TDataSet *dataSet = kivcbfr::treeDataSet(tree);
-    if (!dataSet)
+    TDataSet *dataSet = kivcbfr::linkDataSet(m_dropNode);
+    if (!tree || !dataSet)
         return;
     const int dragKey = kivcbfr::nodeKeyInt(m_dragNode);
     const Variant dropKey = DBTreeNodeKey(m_dropNode);

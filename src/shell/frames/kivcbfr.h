@@ -201,6 +201,7 @@ private:
     void nodeGone(const QString &caption);
     void gotoKey(const Variant &key);
     void moveNode(TTreeNode *drag, TTreeNode *drop);
+    bool movedNodeGone(TTreeNode *drag, TTreeNode *drop);
     void gotoByQuery(bool newWindow, const QString &sql);
     TMenuItem *menuPath(const QStringList &path);
     TTreeNode *nodeAt(int x, int y) const;

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,17 @@ protected:
         popup->OnPopup = MakeMethod<&TActionProbeForm::MenuPopup>(m_form.get());
         item(popup->Items(), u"Copy"_s, u"Копировать"_s);
         return popup;
+    }
+    // "Panel1" on the shown form, with the pop-up menu.
+    TPanel *shownPanelWith(TPopupMenu *popup)
+    {
+        TPanel *panel = TPanel::Create(m_form.get());
+        panel->SetName(u"Panel1"_s);
+        panel->SetParent(m_form.get());
+        panel->SetBounds(10, 10, 100, 50);
+        panel->SetPopupMenu(popup);
+        m_form->Show();
+        return panel;
     }
 };
 
@@ -136,12 +148,7 @@ TEST_F(Menus, aClonedItemRunsTheOriginalsHandler)
 TEST_F(Menus, aContextMenuRequestOpensTheControlsPopupMenu)
 {
     TPopupMenu *popup = copyPopup();
-    TPanel *panel = TPanel::Create(m_form.get());
-    panel->SetName(u"Panel1"_s);
-    panel->SetParent(m_form.get());
-    panel->SetBounds(10, 10, 100, 50);
-    panel->SetPopupMenu(popup);
-    m_form->Show();
+    TPanel *panel = shownPanelWith(popup);
     QWidget *widget = panel->Handle();
     QContextMenuEvent request(
         QContextMenuEvent::Mouse, QPoint(5, 5), widget->mapToGlobal(QPoint(5, 5)));
@@ -161,6 +168,47 @@ TEST_F(Menus, aContextMenuRequestOpensTheControlsPopupMenu)
         QContextMenuEvent::Mouse, QPoint(5, 5), widget->mapToGlobal(QPoint(5, 5)));
     QCoreApplication::sendEvent(widget, &again);
     EXPECT_EQ(m_form->log, QStringList {});
+}
+
+// Regression: X11 asks for the menu as the right button goes down. The menu opened at once, so a
+// right-button drag (the work window's tree moves folders so) never began, and the release
+// picked the item under the pointer ("Открыть" opened a window). The menu now waits for the
+// release and stays shut when a drag began meanwhile.
+TEST_F(Menus, aRightPressOpensTheMenuOnReleaseUnlessADragBegan)
+{
+    TPopupMenu *popup = copyPopup();
+    TPanel *panel = shownPanelWith(popup);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_form->Handle()));
+    // Through the window, as the platform delivers a press: Qt asks for the menu there.
+    QWindow *window = m_form->Handle()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint at = panel->Handle()->mapTo(m_form->Handle(), QPoint(5, 5));
+    const struct
+    {
+        const char *name;
+        bool drags;
+        QStringList afterRelease;
+    } cases[] = {
+        {"a click", false, {u"popup Popup for Panel1"_s}},
+        {"a drag", true, {}},
+        {"a click after a drag", false, {u"popup Popup for Panel1"_s}},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        m_form->log.clear();
+        QTest::mousePress(window, Qt::RightButton, {}, at);
+        EXPECT_EQ(m_form->log, QStringList {}) << "nothing opens while the button is down";
+        if (row.drags) {
+            panel->BeginDrag(true);
+            ASSERT_TRUE(panel->Dragging());
+        }
+        QTest::mouseRelease(window, Qt::RightButton, {}, at + QPoint(1, 1));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(panel->Dragging());
+        EXPECT_EQ(m_form->log, row.afterRelease);
+        if (popup->menu())
+            popup->menu()->hide();
+    }
 }
 
 // Regression: Shift+F10, the keyboard's other pop-up menu key, did nothing on X11 (Qt turns only

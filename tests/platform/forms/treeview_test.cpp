@@ -188,6 +188,13 @@ protected:
         return lines;
     }
     QRect viewportRect(TTreeNode *n) const { return widget()->visualItemRect(n->item()); }
+    // The highlight of the window's state, active or not.
+    QRgb highlightColour() const
+    {
+        const QPalette::ColorGroup group
+            = widget()->isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+        return widget()->palette().color(group, QPalette::Highlight).rgb();
+    }
 
     OwnedPtr<TTreeForm> m_form;
     TTreeView *m_tree = nullptr;
@@ -582,13 +589,7 @@ TEST_F(TreeView, aSelectedNodeShowsItsSelectedImageUntintedBesideTheHighlight)
         const QImage image = widget()->viewport()->grab().toImage();
         return kiv::countColour(image, viewportRect(n), wanted, 0);
     };
-    // The highlight of the window's state, active or not.
-    const QRgb highlight
-        = widget()
-              ->palette()
-              .color(widget()->isActiveWindow() ? QPalette::Active : QPalette::Inactive,
-                  QPalette::Highlight)
-              .rgb();
+    const QRgb highlight = highlightColour();
     for (TTreeNode *selected : {b, c}) {
         SCOPED_TRACE(selected->Text().toStdString());
         m_tree->SetSelected(selected);
@@ -607,6 +608,29 @@ TEST_F(TreeView, aSelectedNodeShowsItsSelectedImageUntintedBesideTheHighlight)
     ASSERT_GT(row.left(), 0);
     const QRect beforeText(0, row.top(), row.left() + 16, row.height());
     EXPECT_EQ(kiv::countColour(image, beforeText, highlight, 0), 0);
+}
+
+// Regression: the node a drag would drop on was remembered but drawn as any other, so the user
+// dragging a folder saw no sign of where it would go. It is highlighted as a selected node is,
+// and plain again once the drag leaves it.
+TEST_F(TreeView, theDropTargetIsHighlightedWhileItIsOne)
+{
+    show();
+    TTreeNode *b = node(u"B"_s);
+    TTreeNode *c = node(u"C"_s);
+    m_tree->SetSelected(b);
+    const QRgb highlight = highlightColour();
+    const auto lit = [&](TTreeNode *n) {
+        QCoreApplication::processEvents();
+        const QImage image = widget()->viewport()->grab().toImage();
+        return kiv::countColour(image, viewportRect(n), highlight, 0) > 0;
+    };
+    EXPECT_FALSE(lit(c));
+    m_tree->SetDropTarget(c);
+    EXPECT_TRUE(lit(c)) << "the drop target";
+    EXPECT_TRUE(lit(b)) << "the selection stays";
+    m_tree->SetDropTarget(nullptr);
+    EXPECT_FALSE(lit(c));
 }
 
 TEST_F(TreeView, theStockModelStaysConsistentThroughAddsDeletesMovesAndClear)

@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QTreeWidget>
@@ -60,6 +61,16 @@ protected:
         takingFocus = true;
         QTreeWidget::focusInEvent(event);
         takingFocus = false;
+    }
+    // A right press selects nothing by itself: the control selects when it is set to
+    // (RightClickSelect); its pop-up menu and a right-button drag name their node otherwise.
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::RightButton) {
+            event->accept();
+            return;
+        }
+        QTreeWidget::mousePressEvent(event);
     }
 };
 
@@ -367,6 +378,8 @@ void TCustomTreeView::Collapse(TTreeNode *node)
 
 void TCustomTreeView::Delete(TTreeNode *node)
 {
+    if (node == m_dropTarget)
+        m_dropTarget = nullptr;
     OnDeletion(this, node);
 }
 
@@ -545,7 +558,20 @@ void TCustomTreeView::drawNode(
             OnCustomDrawItem(this, node, state, defaultDraw);
         };
     }
-    DrawCustomItem(this, m_canvas.get(), painter, option, handler);
+    // Where a drag would drop shows as a selected node does.
+    QStyleOptionViewItem shown = option;
+    if (node && node == m_dropTarget)
+        shown.state |= QStyle::State_Selected;
+    DrawCustomItem(this, m_canvas.get(), painter, shown, handler);
+}
+
+void TCustomTreeView::SetDropTarget(TTreeNode *node)
+{
+    if (node == m_dropTarget)
+        return;
+    m_dropTarget = node;
+    if (QTreeWidget *tree = treeWidget())
+        tree->viewport()->update();
 }
 
 // The widget

@@ -56,7 +56,8 @@ public:
     TTreeNode *TopItem() const;
     void SetTopItem(TTreeNode *node);
     TTreeNode *DropTarget() const { return m_dropTarget; }
-    void SetDropTarget(TTreeNode *node) { m_dropTarget = node; }
+    // Drawn as selected while a drag would drop there.
+    void SetDropTarget(TTreeNode *node);
     // The node at the point of the client area, or nil.
     TTreeNode *GetNodeAt(int x, int y) const;
     TCustomImageList *Images() const { return m_images; }

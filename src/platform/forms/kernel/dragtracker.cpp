@@ -61,9 +61,16 @@ void leaveTarget(Drag &state)
     state.accepted = false;
 }
 
+unsigned &startCounter()
+{
+    static unsigned count = 0;
+    return count;
+}
+
 void start(Drag &state)
 {
     state.active = true;
+    ++startCounter();
     TControl *source = state.source.get();
     TDragObject *object = nullptr;
     source->DoStartDrag(object);
@@ -160,6 +167,11 @@ bool isDragging(const TControl *source)
 {
     const Drag &state = drag();
     return state.active && state.source.get() == source;
+}
+
+unsigned startedCount()
+{
+    return startCounter();
 }
 
 bool isWaiting(const TControl *source)

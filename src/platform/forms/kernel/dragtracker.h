@@ -22,6 +22,8 @@ bool release(TControl *source, QPoint global);
 // accepted.
 void end(TControl *source, bool drop);
 bool isDragging(const TControl *source);
+// How many drags have started so far: a pop-up menu asked for before the count moved waits in vain.
+unsigned startedCount();
 bool isWaiting(const TControl *source);
 // The control a drop at the global point would reach: the topmost visible control under it on
 // the shown forms.

@@ -1,5 +1,6 @@
 #include "platform/forms/kernel/tcontrol.h"
 
+#include "platform/classes/weakref.h"
 #include "platform/core/exceptions.h"
 #include "platform/forms/actions/tcustomaction.h"
 #include "platform/forms/actions/tmenu.h"
@@ -14,6 +15,7 @@
 #include "platform/forms/kernel/tsizeconstraints.h"
 #include "platform/forms/kernel/twincontrol.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -1038,16 +1040,77 @@ bool TControl::widgetEvent(QObject *watched, QEvent *event)
     return false;
 }
 
+namespace {
+
+bool popUpMenuOf(TControl *control, QPoint global)
+{
+    TPopupMenu *menu = control->PopupMenu();
+    if (!menu || !menu->AutoPopup())
+        return false;
+    menu->SetPopupComponent(control);
+    menu->Popup(global.x(), global.y());
+    return true;
+}
+
+// The menu a right-button press asked for waits for the release: a drag started meanwhile takes
+// its place, and the release never picks an item of a menu that opened under the pointer.
+class DeferredPopup final : public QObject
+{
+public:
+    static void ask(TControl *control)
+    {
+        static DeferredPopup *watch = nullptr;
+        if (!watch) {
+            watch = new DeferredPopup(qApp);
+            qApp->installEventFilter(watch);
+        }
+        watch->m_control = control;
+        watch->m_drags = dragtracker::startedCount();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease || !m_control.get()
+            || static_cast<QMouseEvent *>(event)->button() != Qt::RightButton)
+            return false;
+        const WeakRef<TControl> control = m_control;
+        m_control.reset();
+        if (m_drags != dragtracker::startedCount())
+            return false;
+        const QPoint at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        // After the release has reached the control, as the button's own handlers come first.
+        QMetaObject::invokeMethod(
+            qApp,
+            [control, at] {
+                if (TControl *alive = control.get())
+                    popUpMenuOf(alive, at);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    WeakRef<TControl> m_control;
+    unsigned m_drags = 0;
+};
+
+} // namespace
+
 // The control's pop-up menu answers the request; without one Qt hands it on to the parent.
 bool TControl::contextMenuEvent(QEvent *event)
 {
     TPopupMenu *menu = PopupMenu();
     if (!menu || !menu->AutoPopup())
         return false;
-    const QPoint global = static_cast<QContextMenuEvent *>(event)->globalPos();
-    menu->SetPopupComponent(this);
-    menu->Popup(global.x(), global.y());
-    return true;
+    const auto *request = static_cast<QContextMenuEvent *>(event);
+    if (request->reason() == QContextMenuEvent::Mouse
+        && QGuiApplication::mouseButtons().testFlag(Qt::RightButton)) {
+        DeferredPopup::ask(this);
+        return true;
+    }
+    return popUpMenuOf(this, request->globalPos());
 }
 
 bool TControl::mouseEvent(QObject *watched, QEvent *event)
