@@ -90,6 +90,9 @@ inline constexpr char16_t kStackTooDeep[]
 // A run whose loops have turned long: the question, and the error that ends the run.
 inline constexpr char16_t kLongRunQuestion[]
     = u"Сценарий выполняется долго: возможно, его цикл не кончается. Прервать сценарий?";
+// %1: the class whose method or property was reached through nil.
+inline constexpr char16_t kNilInstance[]
+    = u"Обращение к методу или свойству класса %1 через пустую ссылку (nil)";
 inline constexpr char16_t kScriptOutOfMemory[] = u"Недостаточно памяти для выполнения сценария";
 inline constexpr char16_t kRunStopped[] = u"Выполнение сценария прервано пользователем";
 inline constexpr char16_t kFrameError[] = u"%1! %2"; // %1: the frame's class, %2: the fault
