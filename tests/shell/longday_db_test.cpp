@@ -53,6 +53,13 @@ protected:
         }
         return parties;
     }
+    // Saving by hand, the work window's frame, its counterparties' list on 2's town; nil when
+    // one of them is missing.
+    TGridFrame *manualPartyTwoTown(TBrowForm *form, TClientFrame *&frame)
+    {
+        frame = switchToManualSaving(form) ? lastFrame() : nullptr;
+        return frame ? partyTwoTown(frame) : nullptr;
+    }
     static void typeText(const QString &text)
     {
         for (const QChar ch : text) {
@@ -169,10 +176,8 @@ TEST_P(TypedRowClose, asksAndKeepsWhatWasTyped)
     kivtest::PgSession owner(demo.pgConnectionText());
     owner.query("alter table counterparties add constraint город_не_нигде check (town <> 'Нигде')");
     runLoggedIn([&](TBrowForm *form) {
-        ASSERT_TRUE(switchToManualSaving(form));
-        TClientFrame *frame = lastFrame();
-        ASSERT_NE(frame, nullptr);
-        TGridFrame *parties = partyTwoTown(frame);
+        TClientFrame *frame = nullptr;
+        TGridFrame *parties = manualPartyTwoTown(form, frame);
         ASSERT_NE(parties, nullptr);
         TDataSet *list = parties->DBGrid->GetDataSource()->DataSet();
         typeText(c.typed);
@@ -210,10 +215,8 @@ TEST_P(TypedRowClose, asksAndKeepsWhatWasTyped)
 TEST_F(LongDay, aRowBeingTypedOffersTheSaveAndF9KeepsIt)
 {
     runLoggedIn([&](TBrowForm *form) {
-        ASSERT_TRUE(switchToManualSaving(form));
-        TClientFrame *frame = lastFrame();
-        ASSERT_NE(frame, nullptr);
-        TGridFrame *parties = partyTwoTown(frame);
+        TClientFrame *frame = nullptr;
+        TGridFrame *parties = manualPartyTwoTown(form, frame);
         ASSERT_NE(parties, nullptr);
         TDataSet *list = parties->DBGrid->GetDataSource()->DataSet();
         QCoreApplication::processEvents();
