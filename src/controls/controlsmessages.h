@@ -17,6 +17,9 @@ inline constexpr char16_t kTitleIndexOutOfBounds[]
 // The working grids.
 inline constexpr char16_t kNoBookmark[] = u"No bookmark (data set closed)";
 inline constexpr char16_t kNoRightToChange[] = u"Недостаточно прав для изменения";
+inline constexpr char16_t kRefreshWhileEditing[]
+    = u"Строка ещё редактируется, список не обновлён. Сохраните строку (перейдите на другую "
+      u"строку) или отмените правку (Esc), затем обновите список (F9).";
 // %1: the field's title, %2: the text's length after the paste, %3: the field's size.
 inline constexpr char16_t kPasteTooLong[]
     = u"Текст длиннее, чем допускает поле '%1' (длина %2, допустимо не больше %3), и не вставлен";

@@ -90,6 +90,9 @@ inline constexpr char16_t kStackTooDeep[]
 // A run whose loops have turned long: the question, and the error that ends the run.
 inline constexpr char16_t kLongRunQuestion[]
     = u"Сценарий выполняется долго: возможно, его цикл не кончается. Прервать сценарий?";
+// %1: the class whose method or property was reached through nil.
+inline constexpr char16_t kNilInstance[]
+    = u"Обращение к методу или свойству класса %1 через пустую ссылку (nil)";
 inline constexpr char16_t kScriptOutOfMemory[] = u"Недостаточно памяти для выполнения сценария";
 inline constexpr char16_t kRunStopped[] = u"Выполнение сценария прервано пользователем";
 // After a trace line: where its statement was written (%1 the stored script, %2 the line).

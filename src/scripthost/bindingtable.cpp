@@ -3,10 +3,12 @@
 #include "env/iclsroot.h"
 #include "env/scriptregistration.h"
 #include "env/trootenv.h"
+#include "foundation/tkiverror.h"
 #include "platform/core/exceptions.h"
 #include "script/declarations/tcls.h"
 #include "script/declarations/trootcls.h"
 #include "script/declarations/tsyspropitem.h"
+#include "script/scriptmessages.h"
 #include "scripthost/scripthostmessages.h"
 
 namespace kiv {
@@ -127,6 +129,12 @@ void RaiseMissingArgument(int position)
 void RaiseOrdinalRange(std::int64_t value)
 {
     throw ERangeError(QString::fromUtf16(scripthostmsg::kOrdinalOutOfRange).arg(value));
+}
+
+void RaiseNilInstance(const ClassInfo *cls)
+{
+    // The class check's own exception class: handlers that catch it keep catching it.
+    throw TKIVError(QString::fromUtf16(scriptmsg::kNilInstance).arg(cls->name()));
 }
 
 TBindingRow HandProcRow(const QString &name, const ClassInfo *checked, TClsProc proc,

@@ -71,6 +71,18 @@ std::vector<Variant> OpenArrayValues(const Variant &argument);
 [[noreturn]] void RaiseMissingArgument(int position);
 // Raises ERangeError for an ordinal outside its enumeration.
 [[noreturn]] void RaiseOrdinalRange(std::int64_t value);
+// Raises the script's error for a member reached through nil (a variable never assigned, an
+// object freed): the class check's text names no member and is not the script writer's language.
+[[noreturn]] void RaiseNilInstance(const ClassInfo *cls);
+
+// The instance of a member call: nil raises RaiseNilInstance, an object of another class the
+// class check's error.
+template<class T> T *CheckInstance(TObject *instance)
+{
+    if (!instance)
+        RaiseNilInstance(T::classInfo());
+    return CheckClass<T>(instance);
+}
 
 // Marks the value shape of a property when the C++ type does not say it: TDateTime is a double.
 struct TAsDate
@@ -253,7 +265,7 @@ void memberCallback(Variant &result, TObject *instance, Variant *args, int high)
 {
     using Args = typename Callable<decltype(F)>::Args;
     constexpr std::size_t count = std::tuple_size_v<Args>;
-    Owner *self = CheckClass<Owner>(instance);
+    Owner *self = CheckInstance<Owner>(instance);
     checkArgCount(high, int(count));
     invoke<F, Owner, Shape>(result, self, args, std::make_index_sequence<count>());
 }
@@ -264,7 +276,7 @@ void setterCallback(Variant &, TObject *instance, Variant *args, int high)
 {
     using Args = typename Callable<decltype(F)>::Args;
     constexpr std::size_t count = std::tuple_size_v<Args>;
-    Owner *self = CheckClass<Owner>(instance);
+    Owner *self = CheckInstance<Owner>(instance);
     checkArgCount(high, int(count));
     constexpr std::size_t last = count - 1;
     [&]<std::size_t... I>(std::index_sequence<I...>)

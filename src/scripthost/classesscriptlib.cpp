@@ -57,12 +57,9 @@ void createStringList(Variant &result, TObject *, Variant *, int)
     result = ObjectToVariant(TStringList::Create());
 }
 
-// A nil instance is named before the class check.
 void findComponent(Variant &result, TObject *instance, Variant *args, int high)
 {
-    if (!instance)
-        throw Exception(QString::fromUtf16(scripthostmsg::kNilSelf));
-    auto *component = CheckClass<TComponent>(instance);
+    auto *component = CheckInstance<TComponent>(instance);
     binding::checkArgCount(high, 1);
     result = ObjectToVariant(component->FindComponent(args[0].toString()));
 }

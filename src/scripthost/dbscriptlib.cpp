@@ -90,7 +90,7 @@ std::vector<Variant> recordValues(const Variant &argument)
 template<void (TDataSet::*Start)()>
 void putRecord(Variant &, TObject *instance, Variant *args, int high)
 {
-    auto *dataSet = CheckClass<TDataSet>(instance);
+    auto *dataSet = CheckInstance<TDataSet>(instance);
     binding::checkArgCount(high, 1);
     const std::vector<Variant> values = recordValues(args[0]);
     (dataSet->*Start)();
@@ -101,7 +101,7 @@ void putRecord(Variant &, TObject *instance, Variant *args, int high)
 // Exact and case-sensitive: the third argument is read by nobody.
 void locate(Variant &result, TObject *instance, Variant *args, int high)
 {
-    auto *dataSet = CheckClass<TDataSet>(instance);
+    auto *dataSet = CheckInstance<TDataSet>(instance);
     binding::checkArgCount(high, 2);
     result = dataSet->Locate(args[0].toString(), args[1], TLocateOptions {});
 }
@@ -110,7 +110,7 @@ void locate(Variant &result, TObject *instance, Variant *args, int high)
 // platform's own exceptions are caught.
 void tryPost(Variant &result, TObject *instance, Variant *, int)
 {
-    auto *dataSet = CheckClass<TDataSet>(instance);
+    auto *dataSet = CheckInstance<TDataSet>(instance);
     result = false;
     try {
         dataSet->Post();
@@ -122,12 +122,12 @@ void tryPost(Variant &result, TObject *instance, Variant *, int)
 
 void getBookmark(Variant &result, TObject *instance, Variant *, int)
 {
-    result = VarArrayFromBytes(CheckClass<TDataSet>(instance)->Bookmark());
+    result = VarArrayFromBytes(CheckInstance<TDataSet>(instance)->Bookmark());
 }
 
 void setBookmark(Variant &, TObject *instance, Variant *args, int high)
 {
-    auto *dataSet = CheckClass<TDataSet>(instance);
+    auto *dataSet = CheckInstance<TDataSet>(instance);
     binding::checkArgCount(high, 1);
     if (!args[0].isArray())
         detail::raiseCastError(args[0], varArray | varByte);
@@ -137,7 +137,7 @@ void setBookmark(Variant &, TObject *instance, Variant *args, int high)
 // A 64-bit field or parameter reads and writes its whole value; the others their 32-bit one.
 template<class T> void getAsInteger(Variant &result, TObject *instance, Variant *, int)
 {
-    T *item = CheckClass<T>(instance);
+    T *item = CheckInstance<T>(instance);
     if (item->DataType() == ftLargeint)
         result = Variant(static_cast<long long>(item->AsLargeInt()));
     else
@@ -146,7 +146,7 @@ template<class T> void getAsInteger(Variant &result, TObject *instance, Variant 
 
 template<class T> void setAsInteger(Variant &, TObject *instance, Variant *args, int high)
 {
-    T *item = CheckClass<T>(instance);
+    T *item = CheckInstance<T>(instance);
     binding::checkArgCount(high, 1);
     if (item->DataType() == ftLargeint)
         item->SetAsLargeInt(args[0].toInt64());

@@ -8,7 +8,6 @@ namespace kiv::scripthostmsg {
 inline constexpr char16_t kMissingArgument[] = u"Не передан аргумент %1"; // %1: from 1
 inline constexpr char16_t kOrdinalOutOfRange[]
     = u"Значение %1 вне допустимого диапазона"; // %1: the value
-inline constexpr char16_t kNilSelf[] = u"Slf = nil";
 inline constexpr char16_t kNoDispatchHost[] = u"dsp: no script host";
 
 // Arithmetic, as the reference run-time raises it.

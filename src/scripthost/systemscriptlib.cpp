@@ -8,6 +8,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/fileutils.h"
 #include "platform/core/random.h"
+#include "script/scriptmessages.h"
 #include "scripthost/routinerow.h"
 #include "scripthost/scripthostmessages.h"
 
@@ -73,8 +74,15 @@ QString textOf(const QByteArray &bytes)
     return QString::fromUtf8(bytes);
 }
 
+// The longest text SetLength makes (1 GiB of bytes, twice that as the value's characters). A
+// larger length is a script's mistake: allocated, it could take the machine's memory and get
+// the program killed, so it is refused before anything is allocated.
+constexpr std::int64_t kMaxTextLength = std::int64_t(1) << 30;
+
 void setLength(Variant &text, std::int64_t length)
 {
+    if (length > kMaxTextLength)
+        throw EOutOfMemory(QString::fromUtf16(scriptmsg::kScriptOutOfMemory));
     QByteArray bytes = bytesOf(text);
     const qsizetype wanted = length < 0 ? 0 : qsizetype(length);
     if (wanted < bytes.size())

@@ -453,10 +453,41 @@ TEST_F(DBGridKeys, F9RefreshesInBrowseKeepingTheRecordAndNotWhileEditing)
     EXPECT_EQ(dataSet->hooked, 1);
     EXPECT_EQ(dataSet->refreshed, 2);
     dataSet->Edit();
+    AnsweringPresenter presenter;
+    ScopedMessagePresenter scoped(presenter);
     key = kF9;
     grid->KeyUp(key, {});
     EXPECT_EQ(dataSet->refreshed, 2);
     EXPECT_EQ(dataSet->State(), dsEdit);
+}
+
+// F9 on a row being typed did nothing and said nothing. It still refreshes nothing and keeps
+// the typing, and now tells why, whether the row is edited or inserted.
+TEST_F(DBGridKeys, F9OnARowBeingTypedKeepsItAndSaysWhy)
+{
+    const QString refused = u"Строка ещё редактируется, список не обновлён. Сохраните строку "
+                            u"(перейдите на другую строку) или отмените правку (Esc), затем "
+                            u"обновите список (F9)."_s;
+    for (const TDataSetState state : {dsEdit, dsInsert}) {
+        SCOPED_TRACE(int(state));
+        gotoId(3);
+        if (state == dsEdit)
+            dataSet->Edit();
+        else
+            dataSet->Insert();
+        dataSet->FieldByName(u"NOTE"_s)->SetAsString(u"набрано"_s);
+        const int refreshed = dataSet->refreshed;
+        AnsweringPresenter presenter;
+        ScopedMessagePresenter scoped(presenter);
+        Word key = kF9;
+        grid->KeyUp(key, {});
+        ASSERT_EQ(presenter.requests.size(), 1u);
+        EXPECT_EQ(presenter.requests.first().text, refused);
+        EXPECT_EQ(dataSet->refreshed, refreshed);
+        EXPECT_EQ(dataSet->State(), state);
+        EXPECT_EQ(dataSet->FieldByName(u"NOTE"_s)->AsString(), u"набрано"_s);
+        dataSet->Cancel();
+    }
 }
 
 TEST_F(DBGridKeys, KeyTableMovesRecordsVectorsAndState)

@@ -273,7 +273,8 @@ TEST_F(CompilerStatements, ANumberInAnObjectSlotIsNil)
             run();
             ADD_FAILURE() << "ran";
         } catch (const Exception &e) {
-            EXPECT_TRUE(e.message().startsWith(u"Объект класса nil не является TProbeBase\nF."_s))
+            EXPECT_TRUE(e.message().startsWith(
+                u"Обращение к методу или свойству класса TProbeBase через пустую ссылку (nil)\nF."_s))
                 << e.message().toStdString();
         }
     }

@@ -106,7 +106,7 @@ TEST_F(Formulas, ValuesContextsAndErrors)
             u"Syntax error in  (1): \r\nRate\n not found."_s},
         {"an object's site class", FormulaCase::Site, u"Result := SiteOnly;"_s, Variant(u"here"_s)},
         {"an object's native class without Self", FormulaCase::Object, u"Result := Count;"_s, {},
-            u"Объект класса nil не является TProbeBase\n.1:tiGetExt"_s},
+            u"Обращение к методу или свойству класса TProbeBase через пустую ссылку (nil)\n.1:tiGetExt"_s},
         {"built-in CalcFormula", FormulaCase::Root, u"Result := CalcFormula('6 * 7');"_s,
             Variant(42)},
         {"built-in RunFormula", FormulaCase::Root, u"Result := RunFormula('Result := 5;');"_s,

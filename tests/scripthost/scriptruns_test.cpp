@@ -52,9 +52,16 @@ TEST_F(ScriptRuns, FailuresReachTheScriptWithTheirLocation)
         QByteArray output;
     };
     const Case cases[] = {
-        {"FINDCOMPONENT on nil names the instance before the class check",
+        {"FINDCOMPONENT on nil says the reference is nil, in Russian",
             u"begin Result := Fixture.FINDCOMPONENT('x').FINDCOMPONENT('y') end;"_s,
-            "Slf = nil\n.4:tiConstEntry\n"},
+            "Обращение к методу или свойству класса TComponent через пустую ссылку (nil)\n"
+            ".4:tiConstEntry\n"},
+        {"a property read through nil", u"begin Result := Fixture.FINDCOMPONENT('x').TAG end;"_s,
+            "Обращение к методу или свойству класса TComponent через пустую ссылку (nil)\n"
+            ".3:tiGetExt\n"},
+        {"a property written through nil", u"begin Fixture.FINDCOMPONENT('x').TAG := 1 end;"_s,
+            "Обращение к методу или свойству класса TComponent через пустую ссылку (nil)\n"
+            ".4:tiSetExt\n"},
         {"a foreign instance", u"begin Result := GoodsSource.ISLINKEDTO(GoodsSource) end;"_s,
             " ... \"CheckClass\" ... TDataSource.GoodsSource ... \"is not\" ... TDataSet\n"
             ".2:tiConstEntry\n"},

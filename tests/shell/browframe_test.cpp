@@ -140,12 +140,13 @@ protected:
         list->Params()->ParamByName(QString::fromLatin1(name))->SetValue(value);
     }
     // The dialog: sets the condition and opens the list, as the search form's OK does.
-    std::function<void()> dialog(const QString &filter)
+    std::function<bool()> dialog(const QString &filter)
     {
         return [this, filter] {
             setParam("FILTER", filter);
             list->Close();
             list->Open();
+            return true;
         };
     }
 
@@ -159,7 +160,7 @@ TEST_F(ListFind, firstWithoutAFilterClearsTheSearchAfterwards)
 {
     setParam("Ident", 5);
     list->answers = {{12}};
-    EXPECT_TRUE(ListFindFirst(list, dialog(u"NAME like 'А%'"_s)));
+    EXPECT_EQ(ListFindFirst(list, dialog(u"NAME like 'А%'"_s)), TFindResult::Found);
     EXPECT_EQ(list->opens, QStringList {u"0 0 NAME like 'А%'"_s});
     EXPECT_TRUE(presenter.requests.empty());
     // The list had no filter: its search parameters are cleared for the next plain open.
@@ -174,7 +175,7 @@ TEST_F(ListFind, stepsAfterAFirstFindWithoutAFilterSearchTheAskedCondition)
 {
     list->answers = {{12}, {15}, {}, {15}, {12}};
     Variant asked;
-    EXPECT_TRUE(ListFindFirst(list, dialog(u"NAME like 'А%'"_s), &asked));
+    EXPECT_EQ(ListFindFirst(list, dialog(u"NAME like 'А%'"_s), &asked), TFindResult::Found);
     EXPECT_EQ(asked.toString(), u"NAME like 'А%'"_s);
     EXPECT_TRUE(ListFindNext(list, 1, asked));
     EXPECT_FALSE(ListFindNext(list, 1, asked));
@@ -189,11 +190,40 @@ TEST_F(ListFind, stepsAfterAFirstFindWithoutAFilterSearchTheAskedCondition)
     EXPECT_TRUE(VarIsNull(list->Params()->ParamByName(u"FILTER"_s)->Value()));
 }
 
+// Cancel in the dialog ended as OK did: the find ran, on whatever condition the list had. Now
+// nothing opens, nothing is said, the parameters are as they were and `asked` keeps the
+// condition of the find before, with or without a filter of the list's own.
+TEST_F(ListFind, aCancelledFirstFindRunsNothingAndChangesNothing)
+{
+    for (const Variant &filter : {Null(), Variant(u"ACTIVE = 1"_s)}) {
+        SCOPED_TRACE(VarToStr(filter).toStdString());
+        list->opens.clear();
+        setParam("Ident", 7);
+        setParam("TOP", Null());
+        setParam("FILTER", filter);
+        Variant asked(u"NAME like 'А%'"_s);
+        EXPECT_EQ(ListFindFirst(
+                      list,
+                      [this] {
+                          setParam("FILTER", u"NAME = 'набрано'"_s);
+                          return false;
+                      },
+                      &asked),
+            TFindResult::Cancelled);
+        EXPECT_TRUE(list->opens.isEmpty()) << qPrintable(list->opens.join(u'|'));
+        EXPECT_TRUE(presenter.requests.empty());
+        EXPECT_EQ(asked.toString(), u"NAME like 'А%'"_s);
+        EXPECT_EQ(list->Params()->ParamByName(u"Ident"_s)->Value().toInt(), 7);
+        EXPECT_TRUE(VarIsNull(list->Params()->ParamByName(u"TOP"_s)->Value()));
+        EXPECT_EQ(VarToStr(list->Params()->ParamByName(u"FILTER"_s)->Value()), VarToStr(filter));
+    }
+}
+
 TEST_F(ListFind, firstWithAFilterKeepsItsParameters)
 {
     setParam("FILTER", u"ACTIVE = 1"_s);
     list->answers = {{3}};
-    EXPECT_TRUE(ListFindFirst(list, dialog(u"NAME = 'Б'"_s)));
+    EXPECT_EQ(ListFindFirst(list, dialog(u"NAME = 'Б'"_s)), TFindResult::Found);
     EXPECT_EQ(list->Params()->ParamByName(u"TOP"_s)->Value().toInt(), 0);
     EXPECT_EQ(list->Params()->ParamByName(u"FILTER"_s)->Value().toString(), u"NAME = 'Б'"_s);
 }
@@ -201,7 +231,7 @@ TEST_F(ListFind, firstWithAFilterKeepsItsParameters)
 TEST_F(ListFind, firstWithoutAMatchWarnsAndShowsAllRowsAgain)
 {
     list->answers = {{}, {1, 2, 3}};
-    EXPECT_FALSE(ListFindFirst(list, dialog(u"NAME = 'нет'"_s)));
+    EXPECT_EQ(ListFindFirst(list, dialog(u"NAME = 'нет'"_s)), TFindResult::NotFound);
     ASSERT_EQ(presenter.requests.size(), 1u);
     EXPECT_EQ(presenter.requests.front().text, QString::fromUtf16(kElementNotFound));
     // Reopened with no search: "TOP" Null, so the procedure gives every row.

@@ -7,6 +7,7 @@
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
 #include "platform/forms/containers/tpagecontrol.h"
+#include "platform/forms/containers/ttoolbutton.h"
 #include "shell/frames/kivgridfr.h"
 #include "shell/modules/kivtreedm.h"
 
@@ -51,6 +52,13 @@ protected:
                 parties->DBGrid->GotoVector(i);
         }
         return parties;
+    }
+    // Saving by hand, the work window's frame, its counterparties' list on 2's town; nil when
+    // one of them is missing.
+    TGridFrame *manualPartyTwoTown(TBrowForm *form, TClientFrame *&frame)
+    {
+        frame = switchToManualSaving(form) ? lastFrame() : nullptr;
+        return frame ? partyTwoTown(frame) : nullptr;
     }
     static void typeText(const QString &text)
     {
@@ -168,10 +176,8 @@ TEST_P(TypedRowClose, asksAndKeepsWhatWasTyped)
     kivtest::PgSession owner(demo.pgConnectionText());
     owner.query("alter table counterparties add constraint город_не_нигде check (town <> 'Нигде')");
     runLoggedIn([&](TBrowForm *form) {
-        ASSERT_TRUE(switchToManualSaving(form));
-        TClientFrame *frame = lastFrame();
-        ASSERT_NE(frame, nullptr);
-        TGridFrame *parties = partyTwoTown(frame);
+        TClientFrame *frame = nullptr;
+        TGridFrame *parties = manualPartyTwoTown(form, frame);
         ASSERT_NE(parties, nullptr);
         TDataSet *list = parties->DBGrid->GetDataSource()->DataSet();
         typeText(c.typed);
@@ -199,6 +205,53 @@ TEST_P(TypedRowClose, asksAndKeepsWhatWasTyped)
             parties->DBGrid->SetFocus();
             list->Cancel();
         }
+    });
+}
+
+// A town typed into the grid and not yet entered: "Сохранить" stayed grey, though the save
+// posts the row first, and F9 did nothing and said nothing. Now the save is offered while the
+// typing holds a change (and no longer once Esc dropped it), F9 tells why it does not refresh
+// and keeps the typing, and the save takes the row.
+TEST_F(LongDay, aRowBeingTypedOffersTheSaveAndF9KeepsIt)
+{
+    runLoggedIn([&](TBrowForm *form) {
+        TClientFrame *frame = nullptr;
+        TGridFrame *parties = manualPartyTwoTown(form, frame);
+        ASSERT_NE(parties, nullptr);
+        TDataSet *list = parties->DBGrid->GetDataSource()->DataSet();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(frame->CommitTB->Visible());
+        EXPECT_FALSE(frame->CommitTB->Enabled()) << "nothing typed yet";
+
+        typeText(u"Псков"_s);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(list->State(), dsEdit);
+        EXPECT_TRUE(frame->CommitTB->Enabled()) << "a typed change is something to save";
+
+        keys(form, Qt::Key_F9, {});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown(),
+            QStringList {u"Строка ещё редактируется, список не обновлён. Сохраните строку "
+                         u"(перейдите на другую строку) или отмените правку (Esc), затем "
+                         u"обновите список (F9)."_s});
+        EXPECT_EQ(list->State(), dsEdit);
+
+        keys(form, Qt::Key_Escape, {});
+        keys(form, Qt::Key_Escape, {});
+        QCoreApplication::processEvents();
+        ASSERT_EQ(list->State(), dsBrowse);
+        EXPECT_FALSE(frame->CommitTB->Enabled()) << "the typing was dropped by the user";
+
+        typeText(u"Псков"_s);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(frame->CommitTB->Enabled());
+        presenter.addAnswer(IDYES);
+        frame->CommitTB->Click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown().last(), u"Сохранить изменения?"_s);
+        EXPECT_EQ(townSeen(2), "Псков");
+        EXPECT_EQ(list->State(), dsBrowse);
+        EXPECT_FALSE(frame->CommitTB->Enabled());
     });
 }
 

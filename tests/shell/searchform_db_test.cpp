@@ -216,9 +216,10 @@ TEST_F(DbSearchFormDemo, FindElementStepsOnlyThroughTheNodesTheConditionNames)
     const auto dialog = [&] {
         search->SetDataSet(nodes);
         const int name = vectorOf(search, u"NAME"_s);
-        ASSERT_GE(name, 0);
+        EXPECT_GE(name, 0);
         search->SetCell(0, name, u"Документ*"_s);
         search->ApplyFilter();
+        return true;
     };
     // The nodes in the tree's order whose name starts so, as the tree's own query orders them.
     const QStringList expected = seenByOthers(
@@ -229,7 +230,7 @@ TEST_F(DbSearchFormDemo, FindElementStepsOnlyThroughTheNodesTheConditionNames)
                                      .split(u',');
     ASSERT_EQ(expected.size(), 2);
     const auto current = [&] { return nodes->FieldByName(u"ID"_s)->AsString(); };
-    ASSERT_TRUE(ListFindFirst(nodes, dialog, &asked));
+    ASSERT_EQ(ListFindFirst(nodes, dialog, &asked), TFindResult::Found);
     EXPECT_EQ(current(), expected[0]);
     EXPECT_TRUE(ListFindNext(nodes, 1, asked));
     EXPECT_EQ(current(), expected[1]);

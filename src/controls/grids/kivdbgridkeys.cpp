@@ -758,6 +758,12 @@ void TKIVCustomDBGrid::KeyUp(Word &key, TShiftState shift)
     if (key != VK_F9)
         return;
     TDataSet *dataSet = m_dataLink.DataSet();
+    // A row being typed is neither refreshed away nor posted behind the user's back; the key
+    // did nothing and said nothing, and the user could not tell why.
+    if (dataSet && (dataSet->State() == dsEdit || dataSet->State() == dsInsert)) {
+        ShowWarning(QString::fromUtf16(controlsmsg::kRefreshWhileEditing));
+        return;
+    }
     if (GetDataSource() && (!dataSet || dataSet->State() != dsBrowse))
         return;
     KeyScope scope(m_keyShift, shift);

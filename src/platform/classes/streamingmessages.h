@@ -38,6 +38,13 @@ inline constexpr char16_t kListEndExpected[] = u"Ожидается конец �
 inline constexpr char16_t kValueOutsideProperty[] = u"Значение вне свойства";
 inline constexpr char16_t kListEndWithoutBegin[] = u"Конец списка без начала";
 inline constexpr char16_t kNameTooLong[] = u"Имя длиннее 255 байт";
+// %1: the form, %2: the component.
+inline constexpr char16_t kDuplicateComponent[] = u"В форме%1 уже есть компонент%2";
+// %1: the component's class, %2: the form; the name itself is no identifier and is not cited.
+inline constexpr char16_t kInvalidComponentName[] = u"Недопустимое имя компонента%1 в форме%2";
+// %1: the property, %2: kOfComponent or nothing, %3: the form.
+inline constexpr char16_t kInvalidPropertyData[] = u"Недопустимые данные свойства%1%2 в форме%3";
+inline constexpr char16_t kOfComponent[] = u" компонента%1";
 
 inline QString text(const char16_t *message)
 {

@@ -323,7 +323,7 @@ TComponent *TReader::ReadRootComponent(TComponent *root)
     beginLoading(root);
     if (!root->ComponentState().contains(csDesigning)) {
         QString name = uniqueRootName(head.name, root);
-        atLine(head.line, [&] { SetName(root, name); });
+        atLine(head.line, [&] { nameRead(root, name); });
     }
     root->ReadState(this);
     root->m_state.exclude(csReading);
@@ -345,7 +345,7 @@ TComponent *TReader::ReadComponent(TComponent *component)
     beginLoading(component);
     if (!head.flags.contains(ffInherited) && component->Name() != head.name) {
         QString name = head.name;
-        atLine(head.line, [&] { SetName(component, name); });
+        atLine(head.line, [&] { nameRead(component, name); });
     }
     atLine(head.line, [&] { bindField(component); });
     component->ReadState(this);
@@ -463,6 +463,36 @@ bool TReader::Error(const QString &message)
     return handled;
 }
 
+QString TReader::formCited() const
+{
+    if (!m_root)
+        return QString();
+    return cited(m_root->Name().isEmpty() ? m_root->ClassName() : m_root->Name());
+}
+
+// The component library's refusal (an English text logs compare) becomes the reader's own.
+void TReader::nameRead(TComponent *component, QString &name)
+{
+    try {
+        SetName(component, name);
+    } catch (EComponentError &e) {
+        if (!name.isEmpty() && !IsValidIdent(name))
+            e.setMessage(
+                text(kInvalidComponentName).arg(cited(component->ClassName()), formCited()));
+        else
+            e.setMessage(text(kDuplicateComponent).arg(formCited(), cited(name)));
+        throw;
+    }
+}
+
+template<class Call> void TReader::readDefined(Call &&call)
+{
+    const bool outer = m_inDefined;
+    m_inDefined = true;
+    call();
+    m_inDefined = outer;
+}
+
 void TReader::SetName(TComponent *component, QString &name)
 {
     if (OnSetName)
@@ -484,6 +514,16 @@ void TReader::readEntry(TPersistent *instance, const StreamProperty &entry)
     try {
         readPath(instance, entry.name);
     } catch (Exception &e) {
+        // Data a property's own reader refused: its text is the library's, not the reader's.
+        if (m_inDefined && !hasLine(e.message())) {
+            auto *component = dynamic_cast<TComponent *>(instance);
+            const QString named = component ? cited(component->Name()) : QString();
+            e.setMessage(
+                text(kInvalidPropertyData)
+                    .arg(cited(entry.name),
+                        named.isEmpty() ? QString() : text(kOfComponent).arg(named), formCited()));
+        }
+        m_inDefined = false;
         addLine(e, m_line);
         if (!Error(e.message()))
             throw;
@@ -672,7 +712,7 @@ void TReader::DefineProperty(
         return;
     m_handled = true;
     if (readData)
-        readData(this);
+        readDefined([&] { readData(this); });
 }
 
 void TReader::DefineBinaryProperty(
@@ -686,7 +726,7 @@ void TReader::DefineBinaryProperty(
         invalidValue();
     TMemoryStream data(value.bytes);
     if (readData)
-        readData(&data);
+        readDefined([&] { readData(&data); });
 }
 
 const StreamValue &TReader::peekValue()

@@ -152,6 +152,12 @@ private:
     void beginLoading(TComponent *component);
     void bindField(TComponent *component);
     QString uniqueRootName(const QString &name, TComponent *root) const;
+    // SetName, its refusal told in the reader's words with the form and the component.
+    void nameRead(TComponent *component, QString &name);
+    // " 'Name'" of the form being read (its class when it has no name yet).
+    QString formCited() const;
+    // Runs a defined property's own reader; what the reader refuses names the property.
+    template<class Call> void readDefined(Call &&call);
     const StreamValue &peekValue();
     const StreamValue &takeValue();
     [[noreturn]] void invalidValue() const;
@@ -162,6 +168,8 @@ private:
     std::vector<ValueFrame> m_values;
     QString m_propName;
     bool m_handled = false;
+    // Set while a defined property's own reader runs, for readEntry to name what it refused.
+    bool m_inDefined = false;
     int m_line = 1;
     TComponent *m_owner = nullptr;
     TComponent *m_parent = nullptr;

@@ -7,9 +7,11 @@
 #include "platform/core/exceptions.h"
 #include "platform/db/tdataset.h"
 #include "reports/language/kivvornerrors.h"
+#include "reports/language/kivvornformulaerrors.h"
 #include "reports/language/kivvornlib.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornvalues.h"
+#include "script/compiler/ecompilererror.h"
 #include "script/declarations/tentryitem.h"
 #include "script/declarations/trootcls.h"
 
@@ -293,6 +295,8 @@ std::unique_ptr<TCompileCode> CompileFormula(TRF *run, std::string_view formula)
         return std::make_unique<TCompileCode>(compileWrapped(WrapFormula(text)));
     } catch (const EAbort &) {
         return std::make_unique<TCompileCode>();
+    } catch (const ECompilerError &e) {
+        VornError(run, recErrInFormula, {FormulaCompileErrorText(e, text)});
     } catch (const std::exception &e) {
         VornError(run, recErrInFormula, {formulaErrorText(e)});
     }
@@ -305,6 +309,8 @@ void CalcFormula(Variant &result, TRF *run, std::string_view formula)
         const TCompileCode code(compileWrapped(WrapFormula(formula)));
         result = code.Execute();
     } catch (const EAbort &) {
+    } catch (const ECompilerError &e) {
+        VornError(run, recErrInFormula, {FormulaCompileErrorText(e, formula)});
     } catch (const std::exception &e) {
         VornError(run, recErrInFormula, {formulaErrorText(e)});
     }

@@ -75,6 +75,11 @@ private:
 
 using TVornErrArgs = std::initializer_list<TVornErrArg>;
 
+// The engine's own texts given with recGeneralError ("Ошибка: %s").
+// %1: the line of the quote, %2: " (файл NAME)" for an included file, empty for the main text.
+inline constexpr char16_t kVornUnclosedQuote[]
+    = u"кавычка в строке %1%2 не закрыта: весь текст после неё стал одним словом";
+
 // The code's format as the engine's text ("%s" and "%d" placeholders); empty for a code outside
 // the table.
 AnsiString VornErrorFormat(TVornErrCode code);

@@ -2,6 +2,8 @@
 
 #include "reports/language/kivvornlib.h"
 
+#include <algorithm>
+
 namespace kiv {
 
 namespace {
@@ -112,6 +114,10 @@ bool TVornLexer::Next(TVornToken &token)
         }
     }
     m_pos = next;
+    // Only a quote no quote follows at all: one a comment inside quotes swallowed ("/*" or "//"
+    // run on) was written closed, and the text keeps its meaning as before.
+    if (inQuotes && std::count(text.begin() + first, text.end(), '"') % 2 == 1)
+        token.OpenQuote = static_cast<std::int32_t>(lastQuote + 1);
 
     Size start = first;
     Size end = last;

@@ -21,6 +21,9 @@ struct TVornToken
     bool HasSpecial = false; // a "#", a "~`", a comment inside, or a quote to remove
     bool HasPercent = false; // a "%": run variables may apply
     bool Quoted = false;
+    // The 1-based position of a quote that no later quote of the text closes (the token then
+    // runs to the end of the text); 0 otherwise.
+    std::int32_t OpenQuote = 0;
 };
 
 // The next-token cursor over one text (the text must outlive it).

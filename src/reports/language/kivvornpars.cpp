@@ -1,5 +1,6 @@
 #include "reports/language/kivvornpars.h"
 
+#include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornfiles.h"
 #include "reports/language/kivvornlexer.h"
 
@@ -8,6 +9,22 @@
 #include <algorithm>
 
 namespace kiv {
+
+namespace {
+
+// The 1-based line of a 1-based position: CR LF, LF and a lone CR each end a line.
+int lineAt(std::string_view text, std::int32_t position)
+{
+    int line = 1;
+    const std::size_t end = std::min(text.size(), std::size_t(position > 0 ? position - 1 : 0));
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+            ++line;
+    }
+    return line;
+}
+
+} // namespace
 
 TVornFile &TVornFiles::Add(std::string_view name)
 {
@@ -128,6 +145,17 @@ bool TVornPars::ParseText(
     TVornLexer lexer(file.Text);
     TVornToken token;
     while (lexer.Next(token)) {
+        // The rest of the text as one word would end the run with no word of it done.
+        if (token.OpenQuote > 0) {
+            const QString included
+                = fileIndex > 0 ? QStringLiteral(" (файл %1)").arg(fromAnsi(file.Name)) : QString();
+            Errs.Add(Count(), recGeneralError,
+                FormatVornError(recGeneralError,
+                    {toAnsi(
+                        QString::fromUtf16(kVornUnclosedQuote)
+                            .arg(QString::number(lineAt(file.Text, token.OpenQuote)), included))}));
+            return false;
+        }
         TVornPar par;
         par.FileIndex = fileIndex;
         par.StartPos = token.StartPos;
@@ -145,8 +173,13 @@ bool TVornPars::ParseText(
             break;
         m_items.pop_back();
         const AnsiString name(RawTokenText(file.Text, token));
+        const int errorsBefore = Errs.Count();
         if (!ParseText(name, {}, {})) {
-            Errs.Add(Count(), recNoFile, toAnsi(u"Не найден файл: ") + name);
+            // A file that was read but whose text was refused has said why.
+            const bool refusedText
+                = Errs.Count() > errorsBefore && Errs.GetItem(Errs.Count() - 1).Code != recNoFile;
+            if (!refusedText)
+                Errs.Add(Count(), recNoFile, toAnsi(u"Не найден файл: ") + name);
             return false;
         }
     }

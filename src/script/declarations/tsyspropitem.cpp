@@ -2,8 +2,10 @@
 
 #include "env/scriptvalues.h"
 #include "foundation/kivsys.h"
+#include "platform/core/exceptions.h"
 #include "script/declarations/scriptclasses.h"
 #include "script/declarations/tcls.h"
+#include "script/scriptmessages.h"
 
 #include <limits>
 
@@ -29,9 +31,22 @@ const PropInfo *TSysPropItem::checkedInfo() const
     return m_info;
 }
 
-void TSysPropItem::GetValue(Variant &result, TObject *instance)
+// A published property read or written through nil: the script writer's message, in the
+// exception class the property layer raises for it.
+const PropInfo *TSysPropItem::infoFor(const TObject *instance) const
 {
     const PropInfo *info = checkedInfo();
+    if (!instance) {
+        const ClassInfo *cls = info->declaringClass();
+        throw EInvalidCast(QString::fromUtf16(scriptmsg::kNilInstance)
+                               .arg(cls ? cls->name() : QStringLiteral("TObject")));
+    }
+    return info;
+}
+
+void TSysPropItem::GetValue(Variant &result, TObject *instance)
+{
+    const PropInfo *info = infoFor(instance);
     if (info->holds<std::int64_t>())
         result = ordinalValue(info->get<std::int64_t>(instance), info->kind());
     else if (info->holds<double>())
@@ -52,7 +67,7 @@ void TSysPropItem::GetValue(Variant &result, TObject *instance)
 
 void TSysPropItem::SetValue(TObject *instance, const Variant &value)
 {
-    const PropInfo *info = checkedInfo();
+    const PropInfo *info = infoFor(instance);
     if (info->holds<std::int64_t>())
         info->set<std::int64_t>(
             instance, info->kind() == tkQWord ? std::int64_t(value.toUInt64()) : value.toInt64());

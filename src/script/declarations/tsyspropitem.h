@@ -34,6 +34,7 @@ protected:
 
 private:
     const PropInfo *checkedInfo() const;
+    const PropInfo *infoFor(const TObject *instance) const;
 
     const PropInfo *m_info = nullptr;
 };

@@ -11,7 +11,7 @@ namespace binding {
 // memo, a constructor registered on TCustomEdit makes a memo. The new control has no parent.
 template<class T> void createLike(Variant &result, TObject *instance, Variant *args, int high)
 {
-    T *self = CheckClass<T>(instance);
+    T *self = CheckInstance<T>(instance);
     checkArgCount(high, 1);
     auto *owner = FromVariant<TComponent *>(args[0]);
     result = ObjectToVariant(self->ClassType()->create(owner));

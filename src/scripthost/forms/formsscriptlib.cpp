@@ -27,7 +27,7 @@ namespace {
 // An empty form or data module of the instance's own class: no stored form is read.
 template<class T> void createNew(Variant &result, TObject *instance, Variant *args, int high)
 {
-    T *self = CheckClass<T>(instance);
+    T *self = CheckInstance<T>(instance);
     binding::checkArgCount(high, 1);
     auto *owner = binding::FromVariant<TComponent *>(args[0]);
     result = ObjectToVariant(T::CreateNew(self->ClassType(), owner));

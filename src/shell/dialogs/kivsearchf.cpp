@@ -154,7 +154,11 @@ void TSearchForm::OkBtnClick(TObject *sender)
     inherited::OkBtnClick(sender);
     SearchGrid->ApplyFilter();
     if (!SearchGrid->InvalidCondition()) {
-        Close();
+        // Closed by OK, as its caller must tell from Cancel (Close alone answers Cancel).
+        if (Modal())
+            SetModalResult(mrOk);
+        else
+            Close();
         return;
     }
     if (SearchGrid->CanFocus())

@@ -85,21 +85,29 @@ void clearFindParams(TDataSet *list)
 
 } // namespace
 
-bool ListFindFirst(TDataSet *list, const std::function<void()> &askCondition, Variant *asked)
+TFindResult ListFindFirst(TDataSet *list, const std::function<bool()> &askCondition, Variant *asked)
 {
     if (!list)
-        return false;
+        return TFindResult::NotFound;
     const bool ownFilter = hasFilter(list);
+    const std::pair<QString, Variant> before[] {
+        {u"Ident"_s, kivclnfr::paramValue(list, u"Ident"_s)},
+        {u"TOP"_s, kivclnfr::paramValue(list, u"TOP"_s)},
+        {u"FILTER"_s, kivclnfr::paramValue(list, u"FILTER"_s)}};
     kivclnfr::setParam(list, u"Ident"_s, 0);
     kivclnfr::setParam(list, u"TOP"_s, 0);
-    if (askCondition)
-        askCondition();
+    if (askCondition && !askCondition()) {
+        // Cancel is no search: OK and Cancel used to end alike, in a find of any row.
+        for (const auto &[name, value] : before)
+            kivclnfr::setParam(list, name, value);
+        return TFindResult::Cancelled;
+    }
     if (asked)
         *asked = kivclnfr::paramValue(list, u"FILTER"_s);
     const bool found = FindStep(list, true);
     if (!ownFilter)
         clearFindParams(list);
-    return found;
+    return found ? TFindResult::Found : TFindResult::NotFound;
 }
 
 bool ListFindNext(TDataSet *list, int direction, const Variant &asked)
@@ -187,7 +195,7 @@ void TClientFrame::FindFirstActionExecute(TObject *)
     TDataSet *list = FindList();
     if (!list)
         return;
-    const bool found = ListFindFirst(
+    const TFindResult result = ListFindFirst(
         list,
         [list] {
             TSearchForm *form = nullptr;
@@ -195,9 +203,12 @@ void TClientFrame::FindFirstActionExecute(TObject *)
             const OwnedPtr<TSearchForm> owned {form};
             if (form->SearchGrid)
                 form->SearchGrid->SetDataSet(list);
-            ShowModalForm(form);
+            return ShowModalForm(form) == mrOk;
         },
         &m_findCondition);
+    if (result == TFindResult::Cancelled)
+        return;
+    const bool found = result == TFindResult::Found;
     if (FindNextAction)
         FindNextAction->SetEnabled(found);
     if (FindPrevAction)

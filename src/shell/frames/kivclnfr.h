@@ -18,12 +18,15 @@ inline constexpr char16_t kElementNotFound[] = u"Элемент не найде�
 // user is warned, "TOP" cleared and the list opened again, on the row "Ident" names (the row a
 // next or previous step started from). True when a row was found.
 bool FindStep(TDataSet *list, bool reopenAfter);
+enum class TFindResult { Found, NotFound, Cancelled };
 // The first find: "Ident" and "TOP" 0, `askCondition` (the search dialog, which sets "FILTER"
-// and opens the list), the step; a list that had no filter before gets its search parameters
-// cleared afterwards ("Ident" the current "ID", "TOP" and "FILTER" Null). `asked` receives the
-// condition the dialog set.
-bool ListFindFirst(
-    TDataSet *list, const std::function<void()> &askCondition, Variant *asked = nullptr);
+// and opens the list; false when the user cancelled it), the step; a list that had no filter
+// before gets its search parameters cleared afterwards ("Ident" the current "ID", "TOP" and
+// "FILTER" Null). `asked` receives the condition the dialog set. A cancelled dialog finds
+// nothing and changes nothing: the parameters are put back, the list stays where it was and
+// `asked` keeps the condition of the find before.
+TFindResult ListFindFirst(
+    TDataSet *list, const std::function<bool()> &askCondition, Variant *asked = nullptr);
 // From the current row forward (1) or back (-1). A list without a filter of its own is searched
 // for `asked` (the first find's condition) and has its search parameters cleared again after.
 bool ListFindNext(TDataSet *list, int direction, const Variant &asked = Variant());

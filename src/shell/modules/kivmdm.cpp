@@ -191,6 +191,7 @@ void TMainDM::describe(ClassBuilder<TMainDM> &c)
     c.implements<IrTrnCtrl>();
     c.prop(QStringLiteral("CommitQ"), &TMainDM::CommitQ);
     c.method<&TMainDM::CommitActionExecute>(QStringLiteral("CommitActionExecute"));
+    c.method<&TMainDM::CommitActionUpdate>(QStringLiteral("CommitActionUpdate"));
     c.method<&TMainDM::RollbackActionExecute>(QStringLiteral("RollbackActionExecute"));
     c.method<&TMainDM::CloseAllActionExecute>(QStringLiteral("CloseAllActionExecute"));
     c.method<&TMainDM::VerCtrlActionExecute>(QStringLiteral("VerCtrlActionExecute"));
@@ -314,6 +315,7 @@ void TMainDM::SetState(bool visible)
 
 void TMainDM::SetPending(bool pending)
 {
+    m_pending = pending;
     if (CommitAction)
         CommitAction->SetEnabled(pending);
     if (RollbackAction)
@@ -397,6 +399,13 @@ void TMainDM::performRefreshes()
         main->Perform(AMRefreshTree, 0, 0);
 }
 
+// A user who has typed sees that there is something to save; the save posts the row first.
+void TMainDM::CommitActionUpdate(TObject *)
+{
+    if (CommitAction)
+        CommitAction->SetEnabled(m_pending || HasTypedWork());
+}
+
 void TMainDM::CommitActionExecute(TObject *sender)
 {
     if (m_committing)
@@ -454,6 +463,8 @@ void TMainDM::CloseAllActionExecute(TObject *)
     if (CommitAction && CommitAction->Enabled()) {
         switch (AskYesNoCancel(QString::fromUtf16(kSaveChangesQuestion))) {
         case IDYES:
+            // The rows being typed are part of what the user agreed to save.
+            PostTypedWork();
             CommitActionExecute(nullptr);
             break;
         case IDNO:

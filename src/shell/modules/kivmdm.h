@@ -90,6 +90,8 @@ public:
     bool Commit() override { return CommitBySelf(); }
     bool Rollback() override { return RollbackBySelf(); }
     void SetPending(bool pending) override;
+    // Posted changes the transaction holds (what SetPending last said).
+    bool PendingChanges() const { return m_pending; }
 
     // The version-control switch as IrVerCtrl sees it.
     bool IsVerCtrlOn() const;
@@ -98,6 +100,8 @@ public:
     void SetVerCtrlOn(bool on);
 
     void CommitActionExecute(TObject *sender);
+    // Enabled while changes are posted or a row of a window is being typed with a change.
+    void CommitActionUpdate(TObject *sender);
     void RollbackActionExecute(TObject *sender);
     // The save-aware close of every work window.
     void CloseAllActionExecute(TObject *sender);
@@ -153,6 +157,7 @@ private:
     TCustomForm *m_calcForm = nullptr;
     TCustomForm *m_calendarForm = nullptr;
     bool m_committing = false;
+    bool m_pending = false;
     bool m_rollingBack = false;
     bool m_trnAction = false;
 };

@@ -156,13 +156,17 @@ void PostTypedRows(TComponent *owner)
     }
 }
 
-bool HasTypedRows(TComponent *owner)
+bool HasTypedRows(TComponent *owner, TTypedRows kind)
 {
     for (int i = 0; owner && i < owner->ComponentCount(); ++i) {
         TComponent *component = owner->Components(i);
         auto *dataSet = dynamic_cast<TDataSet *>(component);
-        if ((dataSet && (dataSet->State() == dsEdit || dataSet->State() == dsInsert))
-            || HasTypedRows(component))
+        // An edit starts with the first key that changes a cell (the text may still be in the
+        // grid's editor, not yet in the field); a new row counts once a value was put in.
+        const TDataSetState state = dataSet ? dataSet->State() : dsInactive;
+        const bool typing = state == dsEdit
+            || (state == dsInsert && (kind == TTypedRows::Any || dataSet->Modified()));
+        if (typing || HasTypedRows(component, kind))
             return true;
     }
     return false;

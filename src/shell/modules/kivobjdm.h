@@ -40,8 +40,10 @@ TObjIdentifiers ReadObjIdentifiers(TDataSet *dataSet, bool withList);
 // Posts every data set owned below `owner` that is editing or inserting (an untouched new row is
 // cancelled), before what owns them goes. A refusal raises and leaves the rest as it was.
 void PostTypedRows(TComponent *owner);
-// Whether a data set owned below `owner` is editing or inserting.
-bool HasTypedRows(TComponent *owner);
+// Whether a data set owned below `owner` is editing or inserting (Changed: an inserted row only
+// once a value was put in it).
+enum class TTypedRows { Any, Changed };
+bool HasTypedRows(TComponent *owner, TTypedRows kind = TTypedRows::Any);
 
 // What the window remembers for the row: the read identifiers, except under the access-rights
 // parent ("PARENTID" -300000; a value that is no integer reads 0), which always shows the

@@ -410,6 +410,12 @@ void PostTypedWork()
     PostTypedRows(kivmainf::appObject());
 }
 
+bool HasTypedWork()
+{
+    return HasTypedRows(MainForm(), TTypedRows::Changed)
+        || HasTypedRows(kivmainf::appObject(), TTypedRows::Changed);
+}
+
 void FreeAppRoots()
 {
     IrAppRoots *roots = kivmainf::appRoots();
@@ -473,8 +479,9 @@ void TMainForm::AMAutosaveMessage(TMessage &)
 {
     TMainDM *module = MainDM();
     TOpForm *options = OpForm();
+    // Only what was posted: a row still being typed is the user's to save.
     if (!module || !options || !options->AutosaveTimer || module->InTransactionAction()
-        || !module->CommitAction || !module->CommitAction->Enabled())
+        || !module->PendingChanges())
         return;
     try {
         module->CommitActionExecute(options->AutosaveTimer);

@@ -138,5 +138,7 @@ void FreeAppRoots();
 // Posts the rows being typed in the main window and in every root's windows, so that a save takes
 // them too; a refused post is raised, the rest stay as typed.
 void PostTypedWork();
+// Whether a row is being typed, with a value changed, there.
+bool HasTypedWork();
 
 } // namespace kiv

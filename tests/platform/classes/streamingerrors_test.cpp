@@ -83,7 +83,7 @@ const TextCase kTextCases[] = {
     {"a duplicate component name",
         "object Form1: TStreamForm\n  object Button1: TStreamPanel\n  end\n"
         "  object button1: TStreamPanel\n  end\nend",
-        Raises::Component, u"A component named button1 already exists on line 4"},
+        Raises::Component, u"В форме 'Form1' уже есть компонент 'button1' on line 4"},
     {"a collection item property the item lacks",
         "object Form1: TStreamForm\n  Columns = <\n    item\n      Title = 'a'\n    end\n"
         "    item\n      Height = 3\n    end>\nend",

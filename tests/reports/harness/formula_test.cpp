@@ -75,5 +75,41 @@ TEST_F(ReportFormula, ABadFormulaIsErrorTwentySix)
     EXPECT_TRUE(errors[0].startsWith(u"Ошибка в формуле: "_s));
 }
 
+// The script compiler's faults are its own English: a report writer read "Syntax error in  (1):
+// Operator delimeter expected." under "Ошибка в формуле". Now the fault in Russian, the line of
+// the formula and the formula itself, when it is compiled and when it is calculated at once.
+TEST_F(ReportFormula, ACompileErrorIsToldInRussianWithTheLineAndTheFormula)
+{
+    struct Case
+    {
+        const char *formula;
+        const char16_t *message;
+    };
+    const Case cases[] = {
+        {"1 +* 2",
+            u"Ошибка в формуле: ожидается конец выражения или «;» (строка 1 формулы «1 +* 2»)"},
+        {"NoSuchName + 1",
+            u"Ошибка в формуле: не найдено имя NoSuchName (строка 1 формулы «NoSuchName + 1»)"},
+        {"'abc",
+            u"Ошибка в формуле: строка в кавычках не закрыта до конца формулы (строка 1 формулы "
+            u"«'abc»)"},
+        {"1 +\r\n  Length('a'\r\n  + 'b'",
+            u"Ошибка в формуле: ожидается «)» (строка 3 формулы «1 + Length('a' + 'b'»)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.formula);
+        for (const bool compiled : {true, false}) {
+            errors.clear();
+            Variant result;
+            if (compiled)
+                EXPECT_THROW(CompileFormula(run.get(), c.formula), EAbort);
+            else
+                EXPECT_THROW(CalcFormula(result, run.get(), c.formula), EAbort);
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_EQ(errors[0], QString::fromUtf16(c.message));
+        }
+    }
+}
+
 } // namespace
 } // namespace kiv::reporttest

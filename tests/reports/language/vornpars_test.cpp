@@ -238,6 +238,49 @@ TEST_F(VornParsInclude, NestingIsBoundedWithoutRecursingForever)
     }
 }
 
+// A quote no later quote closes made the rest of the text one argument: the run then did
+// nothing and wrote nothing, with no word said. The parse now stops with the quote's line, in
+// the main text and in an included file, whatever ends its lines.
+TEST_F(VornParsInclude, AQuoteNeverClosedIsRefusedWithItsLine)
+{
+    const auto unclosed = [](int line, const char *file) {
+        return toAnsi(u"Ошибка: кавычка в строке ") + std::to_string(line) + file
+            + toAnsi(u" не закрыта: весь текст после неё стал одним словом");
+    };
+    struct Row
+    {
+        const char *name;
+        std::string text;
+        std::string error; // empty: the text parses
+    };
+    write("inc.txt", "-MES a\r\n-MES \"b\r\n-REPBUILD");
+    const std::string inFile = toAnsi(u" (файл ") + path("inc.txt") + ")";
+    const Row rows[] = {
+        {"LF", "-FILE a.txt\n-MES \"x\n-REPBUILD", unclosed(2, "")},
+        {"CR LF", "-FILE a.txt\r\n\r\n-MES \"x\r\n-REPBUILD", unclosed(3, "")},
+        {"lone CR", "-FILE a.txt\r-MES \"x", unclosed(2, "")},
+        {"in the middle of a word", "-MES a\"b\n-MES c", unclosed(1, "")},
+        {"after a closed quote over two lines", "-MES \"a\nb\" -MES \"c", unclosed(2, "")},
+        // Written closed: the comment's run to the next quote stays as it was.
+        {"a comment takes the closing quote", "-MES \"a/*b\"", ""},
+        {"in an included file", "-MES x\n" + include("inc.txt"), unclosed(2, inFile.c_str())},
+        {"closed over lines", "-MES \"a\nb\"\n-REPBUILD", ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<TVornPars> pars;
+        const bool parsed = ParseKeyText(row.text, pars, "main");
+        EXPECT_EQ(parsed, row.error.empty());
+        if (row.error.empty()) {
+            EXPECT_EQ(pars->Errs.Count(), 0);
+            continue;
+        }
+        ASSERT_EQ(pars->Errs.Count(), 1) << "no file error for a file that was read";
+        EXPECT_EQ(pars->Errs.GetItem(0).Code, recGeneralError);
+        EXPECT_EQ(pars->Errs.GetItem(0).Text, row.error);
+    }
+}
+
 TEST_F(VornParsInclude, LoadNameReadsTheMainFile)
 {
     write("main.txt", "-MES m");

@@ -173,11 +173,12 @@ bool isShownActionShortCut(TCustomForm *form, TShortCut shortCut)
 }
 
 // A list is updated when the component at the top of its owners is a visible form or a data
-// module (frames and their lists belong to their form).
+// module (frames and their lists belong to their form). The application owns what it made
+// (CreateForm) without being their top: its main data module's actions went without updates.
 bool isUpdateDue(const TCustomActionList *list)
 {
     const TComponent *top = list;
-    while (top->Owner())
+    while (top->Owner() && !top->Owner()->InheritsFrom(TApplication::classInfo()))
         top = top->Owner();
     if (top->InheritsFrom(TCustomForm::classInfo()))
         return static_cast<const TCustomForm *>(top)->Visible();
