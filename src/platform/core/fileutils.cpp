@@ -2,16 +2,17 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/posixfile.h"
-#include "platform/core/random.h"
 #include "platform/core/servicemessages.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -229,6 +230,29 @@ QString temporaryFolder()
     return QStringLiteral("/tmp/");
 }
 
+namespace {
+
+std::mutex g_uniqueFileLock;
+QRandomGenerator &uniqueFileSource()
+{
+    static QRandomGenerator source(QRandomGenerator::system()->generate());
+    return source;
+}
+
+int nextUniqueFileNumber()
+{
+    const std::lock_guard lock(g_uniqueFileLock);
+    return int(uniqueFileSource().bounded(2147483647u));
+}
+
+} // namespace
+
+void setUniqueFileSeed(quint64 seed)
+{
+    const std::lock_guard lock(g_uniqueFileLock);
+    uniqueFileSource().seed(quint32(seed ^ (seed >> 32)));
+}
+
 QString createUniqueFile(const QString &folder, const QString &prefix, const QString &extension)
 {
     // Enough tries that only a folder we cannot write to, or one filled on purpose, fails.
@@ -237,7 +261,7 @@ QString createUniqueFile(const QString &folder, const QString &prefix, const QSt
     int error = EEXIST;
     for (int i = 0; i < kAttempts && error == EEXIST; ++i) {
         const QString name
-            = dir + prefix + QString::number(Random(2147483647), 16).toUpper() + extension;
+            = dir + prefix + QString::number(nextUniqueFileNumber(), 16).toUpper() + extension;
         const PosixFile file(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
         if (file.isOpen())
             return name;

@@ -63,8 +63,12 @@ bool canOpenFile(const QString &fileName, FileAccess access);
 QString temporaryFolder();
 // Creates a new empty owner-only file named prefix + hexadecimal number + extension in an
 // existing folder and returns its full name. Names that exist (symbolic links included) are
-// skipped, never opened.
+// skipped, never opened. The numbers come from a generator of their own, seeded from the system
+// at first use: the scripts' Random repeats its sequence in every run, so a folder holding the
+// files of earlier runs would have refused every name it gave.
 QString createUniqueFile(const QString &folder, const QString &prefix, const QString &extension);
+// Seeds that generator (tests): a seed repeats its names.
+void setUniqueFileSeed(quint64 seed);
 // Creates the folder owner-only when missing; refuses a symbolic link, a non-folder and a folder
 // owned by another user; takes group and other rights off an existing one. Returns the folder
 // closed with "/".

@@ -233,13 +233,13 @@ TEST_F(FilesTest, expandFileNameResolvesRelativePaths)
 TEST_F(FilesTest, uniqueFilesSkipAnExistingSymbolicLink)
 {
     const QString target = path(u"target"_s);
-    setRandomSeed(7);
-    const QString first
-        = path(u"vorn"_s + QString::number(Random(2147483647), 16).toUpper() + u".txt"_s);
+    setUniqueFileSeed(7);
+    const QString first = createUniqueFile(m_dir.path(), u"vorn"_s, u".txt"_s);
+    ASSERT_TRUE(QFile::remove(first));
     ASSERT_EQ(
         ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(first).constData()), 0);
 
-    setRandomSeed(7);
+    setUniqueFileSeed(7);
     const QString made = createUniqueFile(m_dir.path(), u"vorn"_s, u".txt"_s);
     EXPECT_NE(made, first);
     EXPECT_TRUE(made.startsWith(path(u"vorn"_s)));
@@ -251,6 +251,28 @@ TEST_F(FilesTest, uniqueFilesSkipAnExistingSymbolicLink)
     EXPECT_EQ(FileSize(made), 0);
 
     EXPECT_THROW(createUniqueFile(path(u"missing"_s), u"vorn"_s, u".txt"_s), EInOutError);
+}
+
+// The scripts' Random starts every run at the same seed. Names taken from it were the same in
+// every run, so a folder holding a thousand files of earlier runs refused every name.
+TEST_F(FilesTest, uniqueFilesIgnoreTheScriptsSequence)
+{
+    constexpr int kLeftovers = 1000;
+    setRandomSeed(0);
+    for (int i = 0; i < kLeftovers; ++i) {
+        QFile leftover(
+            path(u"vorn"_s + QString::number(Random(2147483647), 16).toUpper() + u".txt"_s));
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    }
+    setRandomSeed(0);
+    const QString made = createUniqueFile(m_dir.path(), u"vorn"_s, u".txt"_s);
+    EXPECT_EQ(FileSize(made), 0);
+    // Nor does making a name move the scripts' sequence.
+    setRandomSeed(0);
+    const int expected = Random(1000);
+    setRandomSeed(0);
+    createUniqueFile(m_dir.path(), u"vorn"_s, u".txt"_s);
+    EXPECT_EQ(Random(1000), expected);
 }
 
 TEST_F(FilesTest, privateFolderRefusesLinksAndForeignFolders)
