@@ -55,7 +55,7 @@ const char *const kLinesSetup[] = {
     "('строки', 'ID', 0, 'Код', 'Код', '', 6, true, true, true, '', '', 1), "
     "('строки', 'NAME', 1, 'Товар', 'Товар', '', 30, true, true, true, '', '', 0), "
     "('строки', 'QTY', 2, 'Количество', 'Кол-во', '', 10, true, true, false, '', '', 0), "
-    "('строки', 'AMOUNT', 3, 'Сумма', 'Сумма', '', 14, true, true, false, '', '', 0)",
+    "('строки', 'AMOUNT', 3, 'Сумма', 'Сумма', '', 14, true, true, false, '# ##0.00', '', 0)",
 };
 
 class DbSubGridTotals : public datatest::DemoAliasTest, public ::testing::WithParamInterface<int>
@@ -124,6 +124,8 @@ TEST_P(DbSubGridTotals, TheTitleRowShowsTheDocumentsTotalsThroughTheWalk)
 {
     ASSERT_TRUE(grid->UsesExtendedTitles());
     EXPECT_EQ(shownTotal(u"QTY"_s), serverQtyTotal());
+    // The amounts' total in the amounts' own format, whose blank is a literal.
+    EXPECT_EQ(shownTotal(u"AMOUNT"_s), GetParam() == 50 ? u"3 187,50"_s : u"31256 250,00"_s);
     EXPECT_TRUE(showsWhatAWholeRepaintShows(grid));
 
     // To the last line and back.
