@@ -20,11 +20,15 @@
 #include "foundation/kivmsg.h"
 #include "foundation/kivparam.h"
 #include "platform/classes/classbuilder.h"
+#include "platform/core/datetimetext.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/floattext.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
+#include "platform/db/tdatetimefield.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tfields.h"
+#include "platform/db/tnumericfield.h"
 #include "platform/forms/graphics/tfont.h"
 #include "platform/forms/kernel/tcontrol.h"
 
@@ -298,6 +302,20 @@ QString TKIVDBVector::sumCaption(TField *field, TKIVCustomDBGrid *grid) const
     const bool bothDates = isDateTime(total->DataType()) && isDateTime(field->DataType());
     const bool integral = total->DataType() == ftSmallint || total->DataType() == ftInteger
         || total->DataType() == ftWord || total->DataType() == ftLargeint;
+    // In the column's own format: the total's field has none of its own.
+    try {
+        if (bothNumeric && !integral) {
+            const auto *column = dynamic_cast<const TNumericField *>(field);
+            if (column && !column->DisplayFormat().isEmpty())
+                return FormatFloat(column->DisplayFormat(), total->AsFloat());
+        } else if (bothDates) {
+            const auto *column = dynamic_cast<const TDateTimeField *>(field);
+            if (column && !column->DisplayFormat().isEmpty())
+                return FormatDateTime(column->DisplayFormat(), total->AsDateTime());
+        }
+    } catch (const Exception &) {
+        return kEmptyCell;
+    }
     if ((bothNumeric && !integral) || bothDates)
         return readCell(total, &TField::DisplayText);
     return total->AsString();

@@ -459,6 +459,38 @@ void TKIVZeosSPList::DoBeforeDelete()
     PrepareUpdateObject();
 }
 
+void TKIVZeosSPList::DoAfterPost()
+{
+    readTotalsAgain();
+    inherited::DoAfterPost();
+}
+
+void TKIVZeosSPList::DoAfterDelete()
+{
+    readTotalsAgain();
+    inherited::DoAfterDelete();
+}
+
+bool TKIVZeosSPList::carriesTotals() const
+{
+    TListDesc *list = GetListDesc();
+    if (!list || !list->HasSumTitle())
+        return false;
+    for (int i = 0; i < Fields()->Count(); ++i) {
+        const QString name = Fields()->Fields(i)->FieldName();
+        if (name.size() > 1 && name.endsWith(u'_') && FindField(name.chopped(1)))
+            return true;
+    }
+    return false;
+}
+
+void TKIVZeosSPList::readTotalsAgain()
+{
+    if (m_batchUpdate || State() != dsBrowse || !carriesTotals())
+        return;
+    Refresh();
+}
+
 void TKIVZeosSPList::checkStatementOf(TUpdateKind kind) const
 {
     TZUpdateSQL *update = UpdateObject();

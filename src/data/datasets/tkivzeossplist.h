@@ -113,6 +113,8 @@ protected:
     void DoBeforeInsert() override;
     void DoBeforePost() override;
     void DoBeforeDelete() override;
+    void DoAfterPost() override;
+    void DoAfterDelete() override;
     void DoOnNewRecord() override;
     // A key the counter could not give leaves the record with its other defaults, to be
     // completed or cancelled by the user.
@@ -155,6 +157,10 @@ private:
     void switchLookupCaches(const QString &modifySQL);
     void clearLookupCaches();
     void reopenKeepingKey();
+    // A list whose rows carry its totals (a sum row's "NAME_" fields) reads them again after a
+    // write: the server's answer gives them to the written row alone, a deletion answers none.
+    bool carriesTotals() const;
+    void readTotalsAgain();
     bool locateRemembered();
     bool currentKeyMatches(
         const QString &keys, const Variant &keyValues, TLocateOptions options) const;

@@ -15,6 +15,7 @@
 #include "platform/forms/kernel/tsizeconstraints.h"
 #include "platform/forms/kernel/twincontrol.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
@@ -702,22 +703,40 @@ void TControl::SendToBack()
 
 // Painting
 
+namespace {
+
+// A scroll area (a grid) paints its content on its viewport, which paints opaquely: the area's own
+// update leaves it alone. Nil for other widgets, and while the viewport is being painted.
+QWidget *contentOf(QWidget *widget)
+{
+    auto *area = qobject_cast<QAbstractScrollArea *>(widget);
+    QWidget *view = area ? area->viewport() : nullptr;
+    return view && !view->paintingActive() ? view : nullptr;
+}
+
+} // namespace
+
 void TControl::Invalidate()
 {
-    if (m_widget)
-        m_widget->update();
+    if (!m_widget)
+        return;
+    m_widget->update();
+    if (QWidget *view = contentOf(m_widget))
+        view->update();
 }
 
 void TControl::Update()
 {
-    if (m_widget && m_widget->isVisible())
-        m_widget->repaint();
+    Repaint();
 }
 
 void TControl::Repaint()
 {
-    if (m_widget && m_widget->isVisible())
-        m_widget->repaint();
+    if (!m_widget || !m_widget->isVisible())
+        return;
+    m_widget->repaint();
+    if (QWidget *view = contentOf(m_widget))
+        view->repaint();
 }
 
 void TControl::Paint(TCanvas *) { }
