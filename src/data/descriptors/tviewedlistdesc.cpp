@@ -2,6 +2,8 @@
 
 #include "platform/classes/classbuilder.h"
 
+#include <QScopedValueRollback>
+
 namespace kiv {
 
 using namespace Qt::StringLiterals;
@@ -23,12 +25,7 @@ void TViewedListDesc::MakeWaitingViews() const
 {
     if (m_waitingViews == 0 || m_makingViews)
         return;
-    m_makingViews = true;
-    struct Done
-    {
-        bool &making;
-        ~Done() { making = false; }
-    } done {m_makingViews};
+    const QScopedValueRollback<bool> making(m_makingViews, true);
     // In list order, as they joined: each at the end of view 0's columns, then placed.
     TViewedFieldDescList *props = Props();
     for (int i = 0; props && i < props->Count() && m_waitingViews > 0; ++i)
