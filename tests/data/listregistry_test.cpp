@@ -1,6 +1,8 @@
 #include "data/bindings/ipropcontrol.h"
 #include "data/connections/tkivaliaslist.h"
 #include "data/descriptors/tfieldview.h"
+#include "data/descriptors/tfieldviewlist.h"
+#include "data/descriptors/tlistdescview.h"
 #include "data/listregistryfixture.h"
 #include "data/registry/tkivdatalistdesc.h"
 #include "data/registry/tkivdesclist.h"
@@ -673,6 +675,156 @@ TEST_F(KivListFields, RepeatedTextsReadAsEachRowGivesThem)
         EXPECT_EQ(prop->GetDisplayName(), broken(u"Код~'товара"));
         EXPECT_EQ(prop->FieldHint(), u"Код~'товара"_s);
         EXPECT_EQ(prop->GetName(), u"NAME"_s + list);
+    }
+}
+
+// The loader leaves a property's default view to wait until its list's views or one of its
+// field views are asked for. Twins, one list loaded and one read row by row through the property
+// components (each view made at once), go through the same steps: after each step both read the
+// same, views and columns included.
+TEST_F(KivListFields, AWaitingDefaultViewReadsAsOneMadeAtOnce)
+{
+    using TwinStep = std::function<void(TListDesc *)>;
+    const auto named
+        = [](TListDesc *l, const QString &name) { return l->Props()->PropByName(name); };
+    const auto view = [](TListDesc *l, int k) { return l->Views()->ViewAt(k); };
+    const TwinStep byName = [](TListDesc *l) {
+        auto *found = l->ItemComponent()->FindComponent(u"B"_s);
+        ASSERT_NE(found, nullptr);
+        static_cast<TKIVPropDesc *>(found)->ObjectDesc()->SetDisplayName(u"Найдено"_s);
+    };
+    const TwinStep rename = [named](TListDesc *l) { named(l, u"B"_s)->Rename(u"Y"_s); };
+    const TwinStep renameComponent
+        = [named](TListDesc *l) { named(l, u"D"_s)->ItemComponent()->SetName(u"Z"_s); };
+    const TwinStep move = [named](TListDesc *l) { named(l, u"D"_s)->SetIndex(0); };
+    const TwinStep viewTwo = [named, view](TListDesc *l) { named(l, u"C"_s)->ViewFor(view(l, 2)); };
+    const TwinStep askColumns = [view](TListDesc *l) { view(l, 0)->ViewFields()->Count(); };
+    const TwinStep setIndex = [named](TListDesc *l) { named(l, u"A"_s)->GetField()->SetIndex(0); };
+    const TwinStep join = [](TListDesc *l) { l->Props()->AddProp(u"E"_s)->SetDefaultIndex(2); };
+    const TwinStep copy
+        = [named](TListDesc *l) { l->Props()->AddProp(u"COPY"_s)->Assign(named(l, u"C"_s)); };
+    const TwinStep copyViews = [view](TListDesc *l) { view(l, 1)->AssignFieldViews(view(l, 0)); };
+    const TwinStep freeProp = [named](TListDesc *l) { named(l, u"C"_s)->Free(); };
+    const TwinStep freeComponent
+        = [named](TListDesc *l) { named(l, u"A"_s)->ItemComponent()->Free(); };
+    const TwinStep resolve = [](TListDesc *) { DescLists()->ResolveLinks(); };
+    struct Case
+    {
+        const char *name;
+        std::vector<TwinStep> steps;
+    };
+    const std::vector<Case> cases {
+        {"asked by name from the list's component", {byName, askColumns}},
+        {"renamed, then placed", {rename, setIndex}},
+        {"renamed through its component", {renameComponent, viewTwo}},
+        {"moved in the list", {move, askColumns}},
+        {"viewed in a set-up", {viewTwo, setIndex}},
+        {"the list's columns asked", {askColumns}},
+        {"placed anew", {setIndex, askColumns}},
+        {"a property joins later", {join, askColumns}},
+        {"copied into a new property", {copy, viewTwo}},
+        {"the default view copied into view one", {copyViews}},
+        {"freed", {freeProp, askColumns}},
+        {"freed with its component", {freeComponent, askColumns}},
+        {"the links resolved", {resolve}},
+    };
+    // What a list reads as: each property with its component and default view, then each view's
+    // columns with their places.
+    const auto reading = [](TListDesc *l) {
+        QStringList out;
+        for (int i = 0; i < l->Props()->Count(); ++i) {
+            TPropDesc *p = l->Props()->PropAt(i);
+            TCoItemComponent *component = p->ItemComponent();
+            TDefaultFieldView *standard = p->GetField();
+            out << u"%1(%2) %3 tag %4 found %5: %6 %7 %8/%9 w%10 views %11"_s.arg(p->GetName(),
+                p->GetDisplayName(), component->Name(), QString::number(component->Tag()),
+                QString::number(l->ItemComponent()->FindComponent(p->GetName()) == component),
+                QString::number(standard->GetIndex()), QString::number(standard->Indexed()),
+                QString::number(standard->Visible()), QString::number(standard->PropertyVisible()),
+                QString::number(standard->DisplayWidth()),
+                QString::number(p->FieldViews()->Count()));
+        }
+        for (int k = 0; k < l->Views()->Count(); ++k) {
+            QStringList names;
+            TViewFields *fields = l->Views()->ViewAt(k)->ViewFields();
+            for (int i = 0; i < fields->Count(); ++i)
+                names << fields->ViewAt(i)->Prop()->GetName() + u'@'
+                        + QString::number(fields->ViewAt(i)->GetIndex());
+            out << QString::number(k) + u": "_s + names.join(u',');
+        }
+        return out.join(u'\n');
+    };
+    // Out of name order and of index order; "b" is read twice, the second time with its own
+    // index (that of "c": a rename changes their order), width and visibility.
+    struct Row
+    {
+        const char16_t *field;
+        int index;
+        int width;
+        bool visible;
+        Variant propertyVisible;
+        int tag;
+    };
+    const Row rows[] = {{u"c", 2, 12, true, Variant(), 3}, {u"A", 3, 10, false, true, 0},
+        {u"b", 1, 15, true, false, 7}, {u"D", 1, 0, true, Variant(), 0},
+        {u"B", 2, 20, false, Variant(), 9}};
+    std::vector<Column> columns {{u"FIELDINDEX"_s, ftInteger}, {u"TAG"_s, ftInteger}};
+    std::vector<Variant> base;
+    for (const auto &[column, value] : propBase) {
+        columns.insert(columns.end() - 2, column);
+        base.push_back(value);
+    }
+    const auto at = [&columns](const QString &name) {
+        return std::size_t(std::find_if(columns.begin(), columns.end(), [&](const Column &c) {
+            return c.name == name;
+        }) - columns.begin());
+    };
+    const auto rowsOf = [&](const QString &list) {
+        std::vector<std::vector<Variant>> values;
+        for (const Row &row : rows) {
+            values.push_back(base);
+            values.back().resize(columns.size());
+            values.back()[at(u"ROOTID"_s)] = list;
+            values.back()[at(u"FIELDNAME"_s)] = QString::fromUtf16(row.field);
+            values.back()[at(u"FIELDINDEX"_s)] = row.index;
+            values.back()[at(u"DISPLAYWIDTH"_s)] = row.width;
+            values.back()[at(u"VISIBLE"_s)] = row.visible;
+            values.back()[at(u"PROPERTYVISIBLE"_s)] = row.propertyVisible;
+            values.back()[at(u"TAG"_s)] = row.tag;
+        }
+        return table(u"Fields%1"_s.arg(++m_sets), columns, values);
+    };
+    TKIVDescList *registry = DescLists();
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TListDesc *early = registry->AddListDesc(u"EARLY%1"_s.arg(++n));
+        TListDesc *late = registry->AddListDesc(u"LATE%1"_s.arg(n));
+        // Row by row through the components, each view made as the property joins.
+        TProbeDataSet *earlyRows = rowsOf(early->GetName());
+        for (earlyRows->First(); !earlyRows->Eof(); earlyRows->Next()) {
+            TPropDesc *prop = static_cast<TKIVDataListDesc *>(early->ItemComponent())
+                                  ->PropByName(earlyRows->FieldByName(u"FIELDNAME"_s)->AsString());
+            static_cast<TKIVPropDesc *>(prop->ItemComponent())->ReadPropRow(earlyRows);
+        }
+        registry->LoadPropsFrom(rowsOf(late->GetName()));
+        ASSERT_EQ(late->Props()->Count(), 4);
+        EXPECT_EQ(late->WaitingViews(), 4);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_TRUE(late->Props()->PropAt(i)->DefaultViewWaits()) << i;
+            EXPECT_FALSE(early->Props()->PropAt(i)->DefaultViewWaits()) << i;
+        }
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            c.steps[i](early);
+            c.steps[i](late);
+            ASSERT_EQ(reading(late), reading(early));
+        }
+        EXPECT_EQ(late->WaitingViews(), 0);
+        // A property freed alone leaves its component, which would take a property in the
+        // next lists made: the twins go with their components.
+        early->ItemComponent()->Free();
+        late->ItemComponent()->Free();
     }
 }
 

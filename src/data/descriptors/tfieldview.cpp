@@ -64,6 +64,8 @@ int TFieldView::GetIndex() const
 
 void TFieldView::SetIndex(int index)
 {
+    if (m_prop)
+        m_prop->MakeWaitingViews();
     const int position = positionInView();
     if (position >= 0)
         m_viewFields->Move(position, index);
@@ -113,6 +115,9 @@ int TDefaultFieldView::GetIndex() const
 
 void TDefaultFieldView::SetIndex(int index)
 {
+    // Placed among the list's waiting views too.
+    if (m_prop)
+        m_prop->MakeWaitingViews();
     if (m_prop && m_prop->fieldViewCount() > 0) {
         if (m_prop->GetName().isEmpty() || !m_prop->ViewedListDesc())
             return;

@@ -50,6 +50,9 @@ protected:
     TViewFields *m_viewFields = nullptr;
 
 private:
+    // A waiting default view is made with the place it would have joined at.
+    friend class TViewedFieldDesc;
+
     bool m_visible = true;
     bool m_propertyVisible = true;
     int m_displayWidth = 0;

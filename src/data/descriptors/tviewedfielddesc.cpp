@@ -2,6 +2,7 @@
 
 #include "data/descriptors/tfieldview.h"
 #include "data/descriptors/tlistdescview.h"
+#include "data/descriptors/tpropdesc.h"
 #include "data/descriptors/tviewedlistdesc.h"
 #include "foundation/kivlib.h"
 #include "foundation/kivsys.h"
@@ -26,6 +27,8 @@ void TViewedFieldDesc::describe(ClassBuilder<TViewedFieldDesc> &c)
         &TViewedFieldDesc::SetGroupFieldNames);
 }
 
+int TViewedFieldDesc::s_waitingScopes = 0;
+
 void TViewedFieldDesc::Init()
 {
     TLinkedPropDesc::Init();
@@ -33,6 +36,10 @@ void TViewedFieldDesc::Init()
 
 void TViewedFieldDesc::runDestruction()
 {
+    // A waiting view is never made: the list counts one less.
+    if (std::exchange(m_viewWaits, false))
+        if (TViewedListDesc *list = ViewedListDesc(); list && list->m_waitingViews > 0)
+            --list->m_waitingViews;
     // The field views leave their views' columns as they go.
     m_viewsFreed = true;
     if (TFieldView *sole = std::exchange(m_soleView, nullptr))
@@ -44,8 +51,113 @@ void TViewedFieldDesc::runDestruction()
     TLinkedPropDesc::runDestruction();
 }
 
+void TViewedFieldDesc::SetCollection(TCollection *collection)
+{
+    if (m_viewWaits && collection != Collection())
+        viewsNeeded();
+    // Joining a list with views while the loader asks it to wait: it holds its view's place,
+    // the count of view 0's columns with the list's other waiting views.
+    if (s_waitingScopes > 0 && !Collection() && collection && !m_viewsFreed
+        && fieldViewCount() == 0)
+        waitIn(collection);
+    TLinkedPropDesc::SetCollection(collection);
+}
+
+void TViewedFieldDesc::waitIn(TCollection *collection)
+{
+    // Nearly every one joins the properties of a TListDesc.
+    const ClassInfo *kind = collection->ClassType();
+    auto *descs
+        = kind == TPropDescList::classInfo() || kind->inheritsFrom(TFieldDescList::classInfo())
+        ? static_cast<TFieldDescList *>(collection)
+        : nullptr;
+    auto *list = descs && descs->ListDepth() >= 2
+        ? static_cast<TViewedListDesc *>(descs->DataSetDesc())
+        : nullptr;
+    TListDescViews *views = list ? list->m_views.get() : nullptr;
+    if (!views || views->Count() == 0 || list->m_makingViews)
+        return;
+    m_viewWaits = true;
+    m_heldPlaced = false;
+    m_heldIndex = static_cast<TListDescView *>(views->Items(0))->ViewFields()->Count()
+        + list->m_waitingViews;
+    ++list->m_waitingViews;
+}
+
+void TViewedFieldDesc::viewsNeeded()
+{
+    TViewedListDesc *list = ViewedListDesc();
+    if (list && list->m_waitingViews > 0 && !list->m_makingViews)
+        list->MakeWaitingViews();
+}
+
+void TViewedFieldDesc::MakeWaitingViews()
+{
+    viewsNeeded();
+}
+
+void TViewedFieldDesc::makeWaitingView()
+{
+    m_viewWaits = false;
+    if (TViewedListDesc *list = ViewedListDesc(); list && list->m_waitingViews > 0)
+        --list->m_waitingViews;
+    // Made as at joining: at the end of view 0's columns. Its settings as held; then placed
+    // by its index, or left where it joined with the place it would have joined at.
+    TDefaultFieldView *view = GetField();
+    view->SetVisible(m_heldVisible);
+    view->SetPropertyVisible(m_heldPropertyVisible);
+    view->SetDisplayWidth(m_heldWidth);
+    if (m_heldPlaced)
+        view->SetIndex(m_heldIndex);
+    else if (view->m_indexed)
+        view->m_index = m_heldIndex;
+}
+
+int TViewedFieldDesc::DefaultIndex()
+{
+    return m_viewWaits ? m_heldIndex : GetField()->GetIndex();
+}
+
+void TViewedFieldDesc::SetDefaultIndex(int index)
+{
+    if (!m_viewWaits) {
+        GetField()->SetIndex(index);
+        return;
+    }
+    // As the view's own setter: a nameless property's view keeps its place.
+    if (GetName().isEmpty())
+        return;
+    m_heldIndex = index;
+    m_heldPlaced = true;
+}
+
+void TViewedFieldDesc::SetDefaultVisible(bool visible)
+{
+    if (m_viewWaits)
+        m_heldVisible = visible;
+    else
+        GetField()->SetVisible(visible);
+}
+
+void TViewedFieldDesc::SetDefaultPropertyVisible(bool visible)
+{
+    if (m_viewWaits)
+        m_heldPropertyVisible = visible;
+    else
+        GetField()->SetPropertyVisible(visible);
+}
+
+void TViewedFieldDesc::SetDefaultDisplayWidth(int width)
+{
+    if (m_viewWaits)
+        m_heldWidth = width;
+    else
+        GetField()->SetDisplayWidth(width);
+}
+
 TFieldViews *TViewedFieldDesc::FieldViews() const
 {
+    const_cast<TViewedFieldDesc *>(this)->viewsNeeded();
     if (!m_fieldViews && !m_viewsFreed) {
         m_fieldViews.reset(TFieldViews::Create());
         if (TFieldView *sole = std::exchange(m_soleView, nullptr))
@@ -79,6 +191,8 @@ int TViewedFieldDesc::fieldViewIndex(const TFieldView *view) const
 
 int TViewedFieldDesc::addFieldView(TFieldView *view)
 {
+    // The list's waiting views join view 0 before any other does.
+    viewsNeeded();
     if (!m_fieldViews && !m_soleView && !m_viewsFreed) {
         m_soleView = view;
         return 0;
@@ -102,6 +216,7 @@ TViewedListDesc *TViewedFieldDesc::ViewedListDesc() const
 
 TDefaultFieldView *TViewedFieldDesc::GetField()
 {
+    viewsNeeded();
     // Asked several times a property while it loads: the kept answer, while it is entry 0.
     if (m_defaultView) {
         if (fieldViewCount() > 0 && fieldViewAt(0) == m_defaultView)
@@ -205,6 +320,10 @@ QString TViewedFieldDesc::GroupFieldNames() const
 
 void TViewedFieldDesc::SetName(const QString &name)
 {
+    // A waiting view is placed by the name it has when made: a rename other than the loader's
+    // (which sets the index after it) makes the list's waiting views first.
+    if (s_waitingScopes == 0)
+        viewsNeeded();
     TLinkedPropDesc::SetName(name);
     TCollection *props = Collection();
     if (!isTitleName(name) || !props || props->Count() < 2 || Index() != props->Count() - 1)

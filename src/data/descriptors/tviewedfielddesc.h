@@ -22,6 +22,17 @@ public:
 
     // Entry 0 of the field views, made on first read; the answer is kept while it stands there.
     TDefaultFieldView *GetField();
+    // The default view's settings. A property whose default view waits (see
+    // TWaitingDefaultViews) holds them until the view is made; any other goes to GetField.
+    int DefaultIndex();
+    void SetDefaultIndex(int index);
+    void SetDefaultVisible(bool visible);
+    void SetDefaultPropertyVisible(bool visible);
+    void SetDefaultDisplayWidth(int width);
+    bool DefaultViewWaits() const { return m_viewWaits; }
+    // Makes the waiting default views of the property's list (this one's included); nothing
+    // when none waits.
+    void MakeWaitingViews();
     // Entries up to the view's stored index are made copying the default's settings, except
     // those for set-ups before it (past the two built-in views), which stay hidden there, after
     // the column of the property before this one in the list's own view; entry 0 without a view
@@ -53,6 +64,9 @@ public:
     // A title ("-" first) named as the last of two or more properties takes its format from the
     // name and gathers its group.
     void SetName(const QString &name) override;
+    // A property joining a list with views while TWaitingDefaultViews lives leaves its default
+    // view to wait; one leaving its list has its list's waiting views made first.
+    void SetCollection(TCollection *collection) override;
 
 protected:
     explicit TViewedFieldDesc(TCollection *collection)
@@ -66,6 +80,19 @@ private:
     friend class TTitleGroup;
     friend class TFieldView;
     friend class TDefaultFieldView;
+    friend class TViewedListDesc;
+    friend class TWaitingDefaultViews;
+
+    // Properties joining a list while this is above 0 leave their default view waiting.
+    static int s_waitingScopes;
+
+    // Makes this property's waiting default view from what it holds: joined to view 0's
+    // columns, then placed by its index when one was set.
+    void makeWaitingView();
+    // The list's waiting views are made before anything reads or changes its views.
+    void viewsNeeded();
+    // Joining: the default view waits when the collection's list has views.
+    void waitIn(TCollection *collection);
 
     // A field view is being freed: a kept default that it is goes with it.
     void fieldViewGone(const TFieldView *view);
@@ -90,8 +117,29 @@ private:
     int m_fontStyle = 0;
     int m_fontSize = 0;
     bool m_viewsFreed = false;
+    // The default view waits; its settings are held below until it is made. The index is the
+    // place it would have joined at until one is set (then it is placed by it).
+    bool m_viewWaits = false;
+    bool m_heldPlaced = false;
+    bool m_heldVisible = true;
+    bool m_heldPropertyVisible = true;
+    int m_heldIndex = 0;
+    int m_heldWidth = 0;
     TViewedFieldDesc *m_groupField = nullptr;
     OwnedPtr<TTitleGroup> m_titleGroup;
+};
+
+// While one lives, a property joining a list with views (the setup loader's) leaves its default
+// view unmade: the view's settings are held on the property, and the view is made, in view 0's
+// columns and placed by its index, when anything first asks for the list's views or for a
+// field view of one of its properties. A login's load reads every property's row but shows none.
+class TWaitingDefaultViews
+{
+public:
+    TWaitingDefaultViews() { ++TViewedFieldDesc::s_waitingScopes; }
+    ~TWaitingDefaultViews() { --TViewedFieldDesc::s_waitingScopes; }
+    TWaitingDefaultViews(const TWaitingDefaultViews &) = delete;
+    TWaitingDefaultViews &operator=(const TWaitingDefaultViews &) = delete;
 };
 
 class TViewedFieldDescList : public TLinkedPropDescList

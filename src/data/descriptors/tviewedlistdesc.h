@@ -18,7 +18,16 @@ public:
     {
         return static_cast<TViewedFieldDescList *>(TDataSetDesc::Props());
     }
-    TListDescViews *Views() const { return m_views.get(); }
+    // The views; the default views that wait (see TWaitingDefaultViews) are made first.
+    TListDescViews *Views() const
+    {
+        if (m_waitingViews > 0 && !m_makingViews)
+            MakeWaitingViews();
+        return m_views.get();
+    }
+    // Makes every waiting default view of the list's properties, in list order.
+    void MakeWaitingViews() const;
+    int WaitingViews() const { return m_waitingViews; }
 
     TFieldDescList *CreateProps() override;
     virtual TListDescViews *CreateViews();
@@ -32,7 +41,12 @@ protected:
     void runDestruction() override;
 
 private:
+    friend class TViewedFieldDesc;
+
     OwnedPtr<TListDescViews> m_views;
+    // Properties whose default view waits; none are made while the list makes them or goes.
+    mutable int m_waitingViews = 0;
+    mutable bool m_makingViews = false;
 };
 
 } // namespace kiv

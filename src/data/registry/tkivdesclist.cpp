@@ -263,6 +263,8 @@ void TKIVDescList::LoadPropsFrom(TDataSet *dataSet)
             u"В наборе данных нет обязательных полей списка свойств: %1"_s.arg(missing), dataSet);
     const TKIVPropColumns columns(dataSet);
     const bool debugging = IsDebugLogging();
+    // The properties read here leave their default views to the first use of their list's views.
+    const TWaitingDefaultViews waiting;
     // Rows of one list need not come together: each name is looked up once per load (the
     // properties read here add no list).
     QHash<QString, TListDesc *> found;
@@ -336,25 +338,28 @@ void TKIVDescList::resolveList(TListDesc *list)
 {
     TPropDescList *props = list->Props();
     const int n = props->Count();
-    // Each property's default view, fetched on first use as before but only once: setting an
-    // index moves a view among the list's columns, never among its property's views.
-    std::vector<TDefaultFieldView *> views(std::size_t(n), nullptr);
-    const auto viewAt = [&](int i) {
-        TDefaultFieldView *&view = views[std::size_t(i)];
-        if (!view)
-            view = props->PropAt(i)->GetField();
-        return view;
-    };
-    // Views already in order leave every pass without a change: one pass tells.
+    // Views already in order leave every pass without a change: one pass over the indices
+    // tells, without making a view that waits.
     bool ordered = true;
     for (int p = 0; ordered && p + 1 < n; ++p)
-        ordered = viewAt(p + 1)->GetIndex() >= viewAt(p)->GetIndex();
-    for (int k = 0; !ordered && k + 1 < n; ++k) {
-        for (int p = 0; p + 1 < n - k; ++p) {
-            TDefaultFieldView *here = viewAt(p);
-            TDefaultFieldView *next = viewAt(p + 1);
-            if (next->GetIndex() < here->GetIndex())
-                next->SetIndex(p);
+        ordered = props->PropAt(p + 1)->DefaultIndex() >= props->PropAt(p)->DefaultIndex();
+    if (!ordered) {
+        // Each property's default view, fetched once: setting an index moves a view among the
+        // list's columns, never among its property's views.
+        std::vector<TDefaultFieldView *> views(std::size_t(n), nullptr);
+        const auto viewAt = [&](int i) {
+            TDefaultFieldView *&view = views[std::size_t(i)];
+            if (!view)
+                view = props->PropAt(i)->GetField();
+            return view;
+        };
+        for (int k = 0; k + 1 < n; ++k) {
+            for (int p = 0; p + 1 < n - k; ++p) {
+                TDefaultFieldView *here = viewAt(p);
+                TDefaultFieldView *next = viewAt(p + 1);
+                if (next->GetIndex() < here->GetIndex())
+                    next->SetIndex(p);
+            }
         }
     }
     bool reported = false;

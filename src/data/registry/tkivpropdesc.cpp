@@ -347,21 +347,20 @@ void TKIVPropDesc::ReadPropRow(const TKIVPropColumns &columns)
     prop->SetSearch(row.flag(Col::SEARCH));
     prop->SetDisplayFormat(row.text(Col::DISPLAYFORMAT));
     prop->SetEditFormat(row.text(Col::EDITFORMAT));
-    // 4. The default view.
-    TDefaultFieldView *view = prop->GetField();
+    // 4. The default view's settings (held while it waits).
     const bool visible = row.flag(Col::VISIBLE);
-    view->SetVisible(visible);
+    prop->SetDefaultVisible(visible);
     prop->SetHidden(false);
     TField *propertyVisible = row.field(Col::PROPERTYVISIBLE);
-    view->SetPropertyVisible(
+    prop->SetDefaultPropertyVisible(
         propertyVisible && !propertyVisible->IsNull() ? propertyVisible->AsBoolean() : visible);
     // 5.
     TField *index = row.firstSet({Col::INDEX, Col::AINDEX, Col::FIELDINDEX});
-    view->SetIndex(index ? index->AsInteger() : 0);
+    prop->SetDefaultIndex(index ? index->AsInteger() : 0);
     TField *tag = row.firstSet({Col::TAG, Col::ATAG});
     SetTag(tag ? tag->AsInteger() : 0);
     // 6., 7.
-    view->SetDisplayWidth(row.integer(Col::DISPLAYWIDTH));
+    prop->SetDefaultDisplayWidth(row.integer(Col::DISPLAYWIDTH));
     prop->SetTexts(withLineBreaks(row, Col::NAME), withLineBreaks(row, Col::DISPLAYLABEL),
         row.text(Col::HINT));
     // 8.
@@ -395,16 +394,16 @@ void TKIVPropDesc::ReadPropRow(const TKIVPropColumns &columns)
     TListDesc *list = ListDescOfProp(prop);
     if (!list || !list->HasSumTitle())
         return;
-    const int doubled = 2 * view->GetIndex();
+    const int doubled = 2 * prop->DefaultIndex();
     if (!prop->GetName().startsWith(u'-')) {
         const QString name = QString::number(-doubled) + u"C"_s;
         TPropDesc *title = list->Props()->PropByName(name);
         if (!title)
             title = list->Props()->AddProp(name);
         title->CopyTexts(prop);
-        title->GetField()->SetIndex(doubled + 1);
+        title->SetDefaultIndex(doubled + 1);
     }
-    view->SetIndex(doubled);
+    prop->SetDefaultIndex(doubled);
 }
 
 TCoCollection *TKIVPropDesc::GetParentCollection(TComponent *parent)
@@ -428,8 +427,8 @@ void TKIVPropDesc::SetParentComponent(TComponent *parent)
     if (!prop || !list)
         return;
     takeCustomFieldFrom(list);
-    if (prop->GetField()->GetIndex() == 0 && list->Props()->Count() > 0)
-        prop->GetField()->SetIndex(list->Props()->Count() - 1);
+    if (prop->DefaultIndex() == 0 && list->Props()->Count() > 0)
+        prop->SetDefaultIndex(list->Props()->Count() - 1);
 }
 
 void TKIVPropDesc::takeCustomFieldFrom(TListDesc *list)
@@ -455,8 +454,8 @@ void TKIVPropDesc::SetName(const QString &name)
         return;
     if (name != prop->GetName())
         prop->SetName(name);
-    if (prop->GetField()->GetIndex() == 0 && Owner())
-        prop->GetField()->SetIndex(prop->Collection()->Count() - 1);
+    if (prop->DefaultIndex() == 0 && Owner())
+        prop->SetDefaultIndex(prop->Collection()->Count() - 1);
 }
 
 void TKIVPropDesc::Notification(TComponent *component, TOperation operation)
